@@ -1,0 +1,12 @@
+// The two passes over the working directory. Each writes one line on each
+// channel for every entry it meets, and ends the run (RunFailure) when a
+// channel write or a head read fails.
+#pragma once
+
+#include "platform/services.h"
+
+// Renames every "*.mid" entry to its queued name (the name + "._mlt_").
+void QueueingPass(TextChannel& console, TextChannel& log);
+
+// Renames every queued "*._mlt_" file after the tags in its first 1024 bytes.
+void RenamingPass(TextChannel& console, TextChannel& log);

@@ -1,0 +1,76 @@
+#include <string>
+
+#include "passes/passes.h"
+#include "passes/report.h"
+#include "tags/scan_head.h"
+
+namespace {
+
+constexpr char kPattern[] = "._mlt_";  // listed as "*._mlt_"
+
+constexpr auto kNotFound = Cp866(u8"файл не найден");
+constexpr auto kNotFoundLog = Cp1251(u8"файл не найден");
+constexpr auto kNoName = Cp866(u8"ошибка получения имени!");
+constexpr auto kNoNameLog = Cp1251(u8"ошибка получения имени!");
+constexpr auto kRenamed = Cp866(u8"успешно переименован.");
+constexpr auto kRenamedLog = Cp1251(u8"переименован в \"");
+constexpr auto kRenameFailed = Cp866(u8"не может быть переименован!");
+constexpr auto kRenameFailedLog = Cp1251(u8"не может быть переименован в \"");
+constexpr auto kNoFiles = Cp866(u8"Файлы не найдены!");
+constexpr auto kNoFilesLog = Cp1251(u8"файлv не найденv!");
+static_assert(kNotFound.size == 14 && kNotFoundLog.size == 14);
+static_assert(kNoName.size == 23 && kNoNameLog.size == 23);
+static_assert(kRenamed.size == 21 && kRenamedLog.size == 16);
+static_assert(kRenameFailed.size == 27 && kRenameFailedLog.size == 30);
+static_assert(kNoFiles.size == 17 && kNoFilesLog.size == 17);
+
+// The head of the file at hand. Not cleared between files: the scanner looks
+// only at what the read delivered.
+unsigned char head[kHeadSize];
+
+// The log line of a rename: the text, the target name between double
+// quotation marks, and what follows the closing mark.
+void ReportRename(TextChannel& console, std::string_view console_text, TextChannel& log,
+                  std::string_view log_text, const std::string& target_name, std::string_view log_end) {
+  Check(ChannelWrite(console, console_text));
+  Check(ChannelLineEnd(console));
+  Check(ChannelWrite(log, log_text));
+  Check(ChannelWrite(log, target_name));
+  Check(ChannelWrite(log, log_end));
+  Check(ChannelLineEnd(log));
+}
+
+}  // namespace
+
+void RenamingPass(TextChannel& console, TextChannel& log) {
+  DirListing listing;
+  std::string name;  // the queued file at hand
+  HeadScan scan;
+  if (!ListFirst(listing, kPattern, name)) {
+    ReportOutcome(console, kNoFiles, log, kNoFilesLog);
+    return;
+  }
+  do {
+    ReportName(console, log, name);
+    if (!FileExists(name)) {
+      ReportOutcome(console, kNotFound, log, kNotFoundLog);
+      continue;
+    }
+    HeadFile file;
+    int read_count = 0;
+    Check(HeadOpen(file, name));
+    int read_code = HeadRead(file, head, kHeadSize, read_count);
+    HeadClose(file);
+    Check(read_code);
+
+    ScanHead(head, read_count, scan);
+    if (!scan.name_made) {
+      ReportOutcome(console, kNoName, log, kNoNameLog);
+    } else if (RenameNoReplace(name, scan.target_name)) {
+      ReportRename(console, kRenamed, log, kRenamedLog, scan.target_name, "\"");
+    } else {
+      ReportRename(console, kRenameFailed, log, kRenameFailedLog, scan.target_name, "\"!");
+    }
+  } while (ListNext(listing, name));
+  ListClose(listing);
+}

@@ -1,0 +1,150 @@
+// What the program needs of the operating system, in the program's own terms.
+//
+// One body per platform implements the native part of these services:
+// services_posix.cpp and services_win32.cpp; the build picks one. The output
+// buffering and the line input logic are the same everywhere (channel.cpp).
+//
+// Failure codes: every checked operation returns 0 on success or a failure
+// code that the failure report knows (2 file not found, 3 invalid filename,
+// 5 access denied, 6 invalid file handle, 101 disk full, 150..162 device
+// errors, ...). The native error is translated into it inside the platform
+// body, right after the failing call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A file descriptor on POSIX, a HANDLE on Windows.
+using NativeHandle = std::intptr_t;
+constexpr NativeHandle kNoHandle = -1;
+
+constexpr int kChannelBufferSize = 256;
+constexpr int kLineBufferSize = 256;
+constexpr int kHeadSize = 1024;
+
+// A buffered output channel: the console (standard output) or the log file.
+struct TextChannel {
+  NativeHandle handle = kNoHandle;          // where the bytes go; kNoHandle: not open
+  bool device = false;                      // an interactive device: write out at every end of a write
+  int held = 0;                             // bytes waiting in `buffer`
+  unsigned char buffer[kChannelBufferSize];  // bytes not yet handed to the system
+};
+
+// Standard input, read a line at a time through a buffer kept between lines.
+struct LineInput {
+  NativeHandle handle = kNoHandle;         // standard input; kNoHandle: unusable
+  int next = 0;                            // first byte of `buffer` not yet taken
+  int filled = 0;                          // bytes in `buffer`
+  bool skip_lf = false;                    // a CR ended the last line at the buffer's end
+  unsigned char buffer[kLineBufferSize];   // bytes read but not yet taken
+};
+
+// An open queued file during its head read.
+struct HeadFile {
+  NativeHandle handle = kNoHandle;
+};
+
+// A listing of the working directory in progress.
+struct DirListing {
+  std::intptr_t native = 0;      // the platform's listing handle
+  const char* suffix = nullptr;  // names must end with this
+};
+
+// ---- Process set-up (platform body) ----
+
+// Sets up the console channel on standard output and the line input on
+// standard input. The device flag is set when standard output is a character
+// device. An unusable standard handle gives kNoHandle, so that its first use
+// fails (6 on input, 101 on output). Cannot fail.
+void StartConsole(TextChannel& console, LineInput& input);
+
+// The offset of a code address from the start of the program's image, the
+// same for every run of one build of the program.
+std::uint32_t CodeOffset(const void* address);
+
+// ---- Text channels (portable; channel.cpp) ----
+
+// Adds the bytes to the channel (0x00 included). Returns 0 or 101 when
+// writing out a full buffer fails or is short.
+int ChannelWrite(TextChannel& channel, std::string_view bytes);
+
+// Closes a write that has no line end: a device channel writes out what it
+// holds. Returns 0 or 101.
+int ChannelEndWrite(TextChannel& channel);
+
+// Adds CR LF, then acts as an end of a write. Returns 0 or 101.
+int ChannelLineEnd(TextChannel& channel);
+
+// Writes out everything the channel holds. Returns 0 or 101. What could not
+// be written stays held; what was written is gone from the buffer.
+int ChannelWriteOut(TextChannel& channel);
+
+// ---- Log file (platform body for the native part) ----
+
+// Creates the file, or empties an existing one, for writing only, and holds it
+// exclusively while open. A read-only file, a directory, or a file that
+// another running program holds gives 5 and leaves the file untouched.
+// Returns 0 or a failure code; on failure the channel stays closed.
+int LogCreate(TextChannel& log, const char* name);
+
+// Writes out everything held, then closes the file. Returns 0 or 101. The
+// channel is closed afterwards in any case.
+int LogClose(TextChannel& log);
+
+// ---- Line input (portable; channel.cpp) ----
+
+// Reads one line from standard input and discards it. LF, CR, and CR LF end
+// a line; a 0x1A byte ends it without being taken, so every later line input
+// returns at once too. End of input and a broken pipe are no failure.
+// Returns 0 or the failure code of the read (6 for an unusable input).
+int ReadLine(LineInput& input);
+
+// ---- Directory listing (platform body) ----
+
+// Starts listing the working directory for entries whose name ends with
+// `suffix` (a literal; ASCII letters compared without regard to case), every
+// kind of entry included. Returns true with the first name in `name`; false
+// when nothing matches or the directory cannot be listed (nothing to close).
+bool ListFirst(DirListing& listing, const char* suffix, std::string& name);
+
+// Returns true with the next matching name; false at the end of the listing
+// or when it fails.
+bool ListNext(DirListing& listing, std::string& name);
+
+// Releases a listing that ListFirst started.
+void ListClose(DirListing& listing);
+
+// ---- Single entries (platform body) ----
+
+// True when the name exists and is not a directory; false for a directory
+// and whenever the query fails. A name holding 0x00 is taken up to it.
+bool FileExists(const std::string& name);
+
+// Renames `from` to `to` in the working directory, never replacing an
+// existing entry. Returns true on success, false when `to` exists or the
+// system refuses. A target name holding a 0x00 byte is refused (the system
+// would take only the part before it).
+bool RenameNoReplace(const std::string& from, const std::string& to);
+
+// Opens an existing file for reading and writing, held exclusively. A
+// read-only file or a file another program holds gives 5, a missing file 2.
+int HeadOpen(HeadFile& file, const std::string& name);
+
+// Reads up to `size` bytes from the start of the file; `count` gets the
+// number delivered (fewer when the file is shorter, which is no failure).
+int HeadRead(HeadFile& file, unsigned char* buffer, int size, int& count);
+
+// Closes the file. Cannot fail.
+void HeadClose(HeadFile& file);
+
+// ---- The native part under the portable code (platform body) ----
+
+// Hands `size` bytes to the system in one write (retried while the system
+// takes part of them). Returns the number of bytes written; fewer than
+// `size` is a failure.
+int NativeWrite(NativeHandle handle, const unsigned char* bytes, int size);
+
+// One read of up to `size` bytes. Returns 0 with `count` bytes (0 at the end
+// of input or on a broken pipe) or a failure code.
+int NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count);

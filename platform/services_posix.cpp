@@ -1,0 +1,286 @@
+// POSIX body of the services: only calls that Linux and the other Unix
+// systems share, and Linux calls behind a fallback that every Unix has.
+//
+// Windows semantics that the program relies on are rebuilt here:
+// - share mode 0 (no other opener) is an advisory exclusive lock, taken with
+//   flock before anything is changed; another running copy of the program
+//   takes the same lock and so is refused;
+// - the read-only attribute binds every user on Windows, administrators too:
+//   a file with no write permission bit is refused even when we run as root;
+// - MoveFileA never replaces: renameat2 with RENAME_NOREPLACE, or link and
+//   unlink where the filesystem has no such rename.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/fault.h"
+#include "platform/services.h"
+
+extern "C" char __executable_start;  // first byte of the program's image (GNU ld, lld)
+
+namespace {
+
+constexpr int kAccessDenied = 5;
+
+// errno to failure code, with the meaning that the Windows program gives the
+// same condition. Only for opens and reads: writes fail with 101 whatever the
+// reason.
+int FailureCode(int error) {
+  switch (error) {
+    case ENOENT:
+      return 2;  // file not found
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return 3;  // path not found, invalid name
+    case EMFILE:
+    case ENFILE:
+      return 4;  // too many open files
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EWOULDBLOCK:  // a lock held by another opener: a sharing violation
+    case ETXTBSY:
+    case EBUSY:
+    case EEXIST:
+      return kAccessDenied;
+    case EBADF:
+      return 6;  // invalid handle
+    case ENOMEM:
+      return 8;  // not enough memory
+    case EINVAL:
+      return 87;  // invalid parameter
+    case ENOSPC:
+    case EDQUOT:
+      return 112;  // disk full
+    case EROFS:
+      return 150;  // write-protected medium (19 + 131)
+    case ENXIO:
+    case ENODEV:
+      return 152;  // device not ready (21 + 131)
+    default:
+      return 162;  // general device failure (31 + 131), EIO among them
+  }
+}
+
+// Occupies a closed standard descriptor so that no file opened later takes
+// its number (a log on descriptor 1 would receive the console's bytes).
+// Returns true when the descriptor was closed.
+bool FillIfClosed(int fd) {
+  if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return false;
+  int filler = open("/dev/null", O_RDWR);
+  if (filler != fd && filler >= 0) close(filler);
+  return true;
+}
+
+// Gives the open file exclusively to us, as share mode 0 does on Windows:
+// refuses a read-only file (no write permission bit) and a file that another
+// opener holds locked. Returns 0 or a failure code; closes fd on failure.
+int HoldExclusively(int fd) {
+  struct stat st;
+  int code = 0;
+  if (fstat(fd, &st) != 0) {
+    code = FailureCode(errno);
+  } else if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    code = kAccessDenied;
+  } else {
+    int rc;
+    do rc = flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) code = errno == ENOLCK ? 0 : FailureCode(errno);  // no locks on this filesystem: go on unlocked
+  }
+  if (code != 0) close(fd);
+  return code;
+}
+
+bool EndsWithIgnoringCase(const char* name, std::size_t length, const char* suffix, std::size_t suffix_length) {
+  if (length < suffix_length) return false;
+  const char* tail = name + (length - suffix_length);
+  for (std::size_t i = 0; i < suffix_length; ++i) {
+    unsigned char a = static_cast<unsigned char>(tail[i]);
+    unsigned char b = static_cast<unsigned char>(suffix[i]);
+    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void StartConsole(TextChannel& console, LineInput& input) {
+  // A closed output pipe must be a failed write (101), as on Windows, not a
+  // signal that kills the process before it can report.
+  signal(SIGPIPE, SIG_IGN);
+  bool input_closed = FillIfClosed(0);
+  bool output_closed = FillIfClosed(1);
+  FillIfClosed(2);
+
+  console.handle = output_closed ? kNoHandle : 1;
+  console.held = 0;
+  struct stat st;
+  console.device = !output_closed && fstat(1, &st) == 0 && S_ISCHR(st.st_mode);
+
+  input.handle = input_closed ? kNoHandle : 0;
+  input.next = input.filled = 0;
+  input.skip_lf = false;
+}
+
+std::uint32_t CodeOffset(const void* address) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) -
+                                    reinterpret_cast<std::uintptr_t>(&__executable_start));
+}
+
+int NativeWrite(NativeHandle handle, const unsigned char* bytes, int size) {
+  int done = 0;
+  while (done < size) {
+    ssize_t n = write(static_cast<int>(handle), bytes + done, static_cast<std::size_t>(size - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // an error, or a device that takes nothing: the write is short
+    done += static_cast<int>(n);
+  }
+  return done;
+}
+
+int NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count) {
+  count = 0;
+  for (;;) {
+    ssize_t n = read(static_cast<int>(handle), bytes, static_cast<std::size_t>(size));
+    if (n >= 0) {
+      count = static_cast<int>(n);
+      return 0;
+    }
+    int error = errno;
+    if (error == EINTR) continue;
+    if (error == EPIPE) return 0;  // a broken pipe reads as the end of input
+    return FailureCode(error);
+  }
+}
+
+int LogCreate(TextChannel& log, const char* name) {
+  if (FAULT_POINT()) return FAULT_CODE();
+  // Not O_TRUNC: the file is emptied only once we hold it, so that a log that
+  // another running copy holds keeps its content. O_NONBLOCK keeps a FIFO of
+  // that name from stopping the run.
+  int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) return FailureCode(errno);
+  if (int code = HoldExclusively(fd)) return code;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+    int code = FailureCode(errno);
+    close(fd);
+    return code;
+  }
+  log.handle = fd;
+  log.device = false;
+  log.held = 0;
+  return 0;
+}
+
+int LogClose(TextChannel& log) {
+  int code = ChannelWriteOut(log);
+  int closed = close(static_cast<int>(log.handle));
+  // A close that reports an error (a delayed write on a network filesystem)
+  // means bytes that did not reach the file.
+  if (code == 0 && closed != 0 && errno != EINTR) code = 101;
+  log.handle = kNoHandle;
+  log.held = 0;
+  return code;
+}
+
+// Entries are read as the listing goes, never gathered: memory stays flat
+// however large the folder. The passes rename entries while the listing runs,
+// and readdir may then return a renamed entry again under its new name (ext4
+// does). That is harmless only because the new names never match the
+// listing's suffix: a queued name ends in "._mlt_", not ".mid", and a target
+// name ends in ".mid", not "._mlt_". Entries that are not renamed come exactly
+// once.
+bool ListFirst(DirListing& listing, const char* suffix, std::string& name) {
+  DIR* dir = opendir(".");
+  if (dir == nullptr) return false;
+  listing.native = reinterpret_cast<std::intptr_t>(dir);
+  listing.suffix = suffix;
+  if (ListNext(listing, name)) return true;
+  ListClose(listing);
+  return false;
+}
+
+bool ListNext(DirListing& listing, std::string& name) {
+  DIR* dir = reinterpret_cast<DIR*>(listing.native);
+  std::size_t suffix_length = std::strlen(listing.suffix);
+  for (;;) {
+    // The end of the listing and a failed step both end the pass alike.
+    dirent* entry = readdir(dir);
+    if (entry == nullptr) return false;
+    std::size_t length = std::strlen(entry->d_name);
+    if (EndsWithIgnoringCase(entry->d_name, length, listing.suffix, suffix_length)) {
+      name.assign(entry->d_name, length);
+      return true;
+    }
+  }
+}
+
+void ListClose(DirListing& listing) {
+  closedir(reinterpret_cast<DIR*>(listing.native));
+  listing.native = 0;
+}
+
+bool FileExists(const std::string& name) {
+  struct stat st;  // stat, not lstat: a link counts as what it points to
+  return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (to.find('\0') != std::string::npos) return false;
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  int error = errno;
+  if (error != EINVAL && error != ENOSYS && error != ENOTSUP && error != EOPNOTSUPP) return false;
+  // A filesystem without a no-replace rename (NFS, older FUSE): a hard link
+  // is refused when the new name exists, so nothing is ever replaced. No
+  // filesystem that lacks both gets a rename that could replace.
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  if (unlink(from.c_str()) != 0) {
+    unlink(to.c_str());  // back to the one old name
+    return false;
+  }
+  return true;
+}
+
+int HeadOpen(HeadFile& file, const std::string& name) {
+  if (FAULT_POINT()) return FAULT_CODE();
+  // O_NONBLOCK: a FIFO of a queued name fails its read instead of stopping
+  // the run for good.
+  int fd = open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return FailureCode(errno);
+  if (int code = HoldExclusively(fd)) return code;
+  file.handle = fd;
+  return 0;
+}
+
+int HeadRead(HeadFile& file, unsigned char* buffer, int size, int& count) {
+  count = 0;
+  if (FAULT_POINT()) return FAULT_CODE();
+  // Some filesystems deliver less than asked before the end of the file:
+  // read on until the buffer is full or the file ends.
+  while (count < size) {
+    ssize_t n = read(static_cast<int>(file.handle), buffer + count, static_cast<std::size_t>(size - count));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FailureCode(errno);
+    if (n == 0) break;
+    count += static_cast<int>(n);
+  }
+  return 0;
+}
+
+void HeadClose(HeadFile& file) {
+  close(static_cast<int>(file.handle));
+  file.handle = kNoHandle;
+}

@@ -1,0 +1,194 @@
+"""Runs the built program in a fresh folder and checks what it leaves.
+
+Every case gives a folder, a standard input and the exact bytes expected on
+standard output and in the log, the exit status and the folder afterwards.
+The program runs through an exec prefix (empty, or wine, or valgrind), so
+that the same cases check every build of it.
+"""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+PROGRAM = None          # path of the program under test
+EXEC_PREFIX = []        # words before it on the command line
+WORK_ROOT = None        # where the case folders are made: a real disk, not tmpfs
+WINE = False            # the program is the Windows build, run under Wine
+TIMEOUT = 120
+
+LOG_NAME = "_mid_rename_log.txt"
+CRLF = b"\r\n"
+
+
+def con(text):
+    """A console text: code page 866 bytes."""
+    return text.encode("cp866")
+
+
+def log(text):
+    """A log text: code page 1251 bytes."""
+    return text.encode("cp1251")
+
+
+BANNER = b"".join(con(line) + CRLF for line in [
+    ">>> Melotrim <<<",
+    "Программа переименовывания MIDI-файлов, достатых из дисков Karaoke.",
+    "Версия 0.2",
+    "Должна быть запущена из папки с *.mid файлами!",
+    "Автор: команда Melotrim",
+    "e-mail: melotrim@example.org",
+    "WWW: https://melotrim.example.org/",
+    "",
+    "Для начала процесса нажмите any key :)",
+])
+LOG_HEADER = log("Melotrim 0.2 log") + CRLF
+LOG_SECOND_PASS = log("обработка имеющихся файлов...") + CRLF
+
+# Outcomes, one line each: (console line tail, log line tail).
+QUEUED = (con("Добавлен в очередь"), log("добавлен в очередь"))
+QUEUE_NOT_FOUND = (con(" Файл не найден"), log(" Файл не найден"))
+QUEUE_FAILED = (con("Ошибка переименовывания") + b"\xff!", log("ошибка обработки!"))
+QUEUE_NONE = (con("Файлы не найдены!"), log("Исходные файлы не найдены!"))
+NOT_FOUND = (con("файл не найден"), log("файл не найден"))
+NO_NAME = (con("ошибка получения имени!"), log("ошибка получения имени!"))
+RENAME_NONE = (con("Файлы не найдены!"), log("файлv не найденv!"))
+
+
+def RENAMED(target):
+    return (con("успешно переименован."), log('переименован в "') + target + b'"')
+
+
+def RENAME_FAILED(target):
+    return (con("не может быть переименован!"), log('не может быть переименован в "') + target + b'"!')
+
+
+REPORT_RE = re.compile(
+    rb"An unhandled exception occurred at \$([0-9A-F]{8}) :\r\n"
+    rb"(EInOutError|Exception) : ([^\r\n]*)\r\n"
+    rb"  \$([0-9A-F]{8})\r\n\r\n\Z")
+
+MESSAGES = {2: "File not found", 3: "Invalid filename", 4: "Too many open files", 5: "Access denied",
+            6: "Invalid file handle", 101: "Disk Full"}
+
+
+def head(s=None, t=None, size=2048, filler=b"."):
+    """File content whose first bytes hold an S tag and a T tag (bytes)."""
+    body = b"MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk"
+    if s is not None:
+        body += b"<S:" + s + b">"
+    if t is not None:
+        body += b"<T:" + t + b">"
+    return (body + filler * size)[:size] if size >= len(body) else body[:size]
+
+
+class Result:
+    def __init__(self, stdout, status, log_bytes, names):
+        self.stdout = stdout
+        self.status = status
+        self.log = log_bytes
+        self.names = names
+
+
+class Case(unittest.TestCase):
+    """A test with a fresh folder of its own, removed afterwards."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="case-", dir=WORK_ROOT)
+
+    def tearDown(self):
+        for root, dirs, files in os.walk(self.dir):
+            for d in dirs:
+                os.chmod(os.path.join(root, d), 0o755)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    # ---- the folder ----
+    def path(self, name):
+        return os.path.join(self.dir.encode(), name if isinstance(name, bytes) else name.encode())
+
+    def make(self, name, content=b""):
+        with open(self.path(name), "wb") as f:
+            f.write(content)
+
+    def mkdir(self, name):
+        os.mkdir(self.path(name))
+
+    def names(self):
+        return sorted(os.listdir(self.dir.encode()))
+
+    def content(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    # ---- running ----
+    def command(self):
+        return EXEC_PREFIX + [PROGRAM]
+
+    def run_program(self, stdin=b"\n\n", stdout=None, **kwargs):
+        """Runs the program in the folder; stdout is captured unless given."""
+        options = dict(cwd=self.dir, timeout=TIMEOUT)
+        options.update(kwargs)
+        if isinstance(stdin, bytes):
+            options["input"] = stdin
+        else:
+            options["stdin"] = stdin
+        options["stdout"] = subprocess.PIPE if stdout is None else stdout
+        done = subprocess.run(self.command(), stderr=subprocess.PIPE, **options)
+        self.assertEqual(done.stderr, b"", "the program writes nothing on standard error")
+        log_path = self.path(LOG_NAME)
+        log_bytes = None
+        if os.path.isfile(log_path):
+            with open(log_path, "rb") as f:
+                log_bytes = f.read()
+        return Result(done.stdout, done.returncode, log_bytes, self.names())
+
+    # ---- expectations ----
+    def assertLines(self, actual, expected, what):
+        """`actual` holds exactly the lines of `expected`, in the listing's
+        order, which the platform decides: each line names its entry."""
+        lines = actual.split(CRLF)
+        self.assertEqual(lines[-1], b"", f"{what} ends with a line end")
+        self.assertEqual(sorted(lines[:-1]), sorted(expected), what)
+
+    def assertRun(self, result, queue, rename, status=0):
+        """A whole run: `queue` and `rename` list (name, outcome) for each
+        entry of the two passes, in any order."""
+        self.assertEqual(result.status, status)
+        out, lg = result.stdout, result.log
+        self.assertTrue(out.startswith(BANNER), out[:200])
+        self.assertIsNotNone(lg, "the log exists")
+        self.assertTrue(lg.startswith(LOG_HEADER), lg[:100])
+        out, lg = out[len(BANNER):], lg[len(LOG_HEADER):]
+        split = lg.index(LOG_SECOND_PASS)
+        lg_queue, lg_rename = lg[:split], lg[split + len(LOG_SECOND_PASS):]
+        q_lines = self.pass_lines(queue, QUEUE_NONE)
+        r_lines = self.pass_lines(rename, RENAME_NONE)
+        out_lines = out.split(CRLF)
+        self.assertEqual(len(out_lines), len(q_lines) + len(r_lines) + 1, out)
+        cut = sum(len(line) + 2 for line in out_lines[:len(q_lines)])
+        self.assertLines(out[:cut], [c for c, _ in q_lines], "queueing pass on the console")
+        self.assertLines(out[cut:], [c for c, _ in r_lines], "renaming pass on the console")
+        self.assertLines(lg_queue, [g for _, g in q_lines], "queueing pass in the log")
+        self.assertLines(lg_rename, [g for _, g in r_lines], "renaming pass in the log")
+
+    @staticmethod
+    def pass_lines(entries, none):
+        if not entries:
+            return [none]
+        return [(name + b": " + c, name + b": " + g) for name, (c, g) in entries]
+
+    def assertFailure(self, result, code, console_before, log_before):
+        """A run that a failure ended: the console holds `console_before`
+        then the report; the log holds `log_before` exactly."""
+        self.assertEqual(result.status, 217)
+        self.assertTrue(result.stdout.startswith(console_before), result.stdout)
+        report = result.stdout[len(console_before):]
+        m = REPORT_RE.match(report)
+        self.assertIsNotNone(m, report)
+        self.assertEqual(m.group(1), m.group(4), "the same address in lines 1 and 3")
+        if code in MESSAGES:
+            self.assertEqual((m.group(2), m.group(3)), (b"EInOutError", MESSAGES[code].encode()))
+        else:
+            self.assertEqual((m.group(2), m.group(3)), (b"Exception", b"Unknown Run-Time error : %03d" % code))
+        self.assertEqual(result.log, log_before)
