@@ -1,1 +1,172 @@
+// The file-system services over real files in a fresh folder, and the
+// failure codes that the system's errors become.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Enters a fresh folder for the test and removes it afterwards.
+class Folder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    std::string tmpl = (fs::temp_directory_path() / "melotrim-unit-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static void Make(const std::string& name, const std::string& content = "") {
+    std::ofstream(name, std::ios::binary) << content;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  fs::path old_, dir_;
+};
+
+using Services = Folder;
+
+TEST_F(Services, HeadOpenFailureCodes) {
+  Make("read-only");
+  chmod("read-only", 0444);
+  mkdir("dir", 0755);
+  Make("held");
+  int holder = open("held", O_RDWR);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  struct {
+    std::string name;
+    int code;
+  } cases[] = {
+      {"missing", 2},
+      {"dir", 5},
+      {"read-only", 5},  // also when run as root
+      {"held", 5},       // another opener holds it
+      {"missing-dir/x", 2},
+      {"read-only/x", 3},
+      {std::string(300, 'n'), 3},  // longer than a name may be: opened whole, refused
+  };
+  for (const auto& c : cases) {
+    HeadFile file;
+    EXPECT_EQ(HeadOpen(file, c.name), c.code) << c.name;
+  }
+  close(holder);
+}
+
+TEST_F(Services, HeadReadDeliversWhatTheFileHas) {
+  unsigned char buffer[kHeadSize];
+  for (std::size_t size : {0u, 10u, 1024u, 5000u}) {
+    std::string content(size, 'm');
+    Make("f", content);
+    HeadFile file;
+    ASSERT_EQ(HeadOpen(file, "f"), 0);
+    int count = -1;
+    ASSERT_EQ(HeadRead(file, buffer, kHeadSize, count), 0);
+    HeadClose(file);
+    EXPECT_EQ(count, static_cast<int>(std::min<std::size_t>(size, 1024))) << size;
+  }
+}
+
+TEST_F(Services, HeadOpenHoldsTheFileAgainstOtherOpeners) {
+  Make("f");
+  HeadFile file;
+  ASSERT_EQ(HeadOpen(file, "f"), 0);
+  HeadFile second;
+  EXPECT_EQ(HeadOpen(second, "f"), 5);
+  HeadClose(file);
+  ASSERT_EQ(HeadOpen(second, "f"), 0);
+  HeadClose(second);
+}
+
+TEST_F(Services, LogCreateEmptiesOnlyAFileItCanHold) {
+  Make("log", "old");
+  TextChannel held;
+  ASSERT_EQ(LogCreate(held, "log"), 0);
+  EXPECT_EQ(Read("log"), "");
+  ASSERT_EQ(ChannelWrite(held, "mine"), 0);
+
+  Make("other", "other's");
+  int holder = open("other", O_RDWR);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  TextChannel second;
+  EXPECT_EQ(LogCreate(second, "other"), 5);
+  EXPECT_EQ(Read("other"), "other's");
+  EXPECT_EQ(second.handle, kNoHandle);
+  close(holder);
+
+  EXPECT_EQ(LogCreate(second, "log"), 5);  // this program's own copy holds it
+  ASSERT_EQ(LogClose(held), 0);
+  EXPECT_EQ(Read("log"), "mine");
+  EXPECT_EQ(held.handle, kNoHandle);
+
+  Make("ro", "kept");
+  chmod("ro", 0444);
+  EXPECT_EQ(LogCreate(second, "ro"), 5);
+  EXPECT_EQ(Read("ro"), "kept");
+  EXPECT_EQ(LogCreate(second, "no-dir/log"), 2);
+}
+
+TEST_F(Services, FileExistsIsFalseForDirectories) {
+  Make("file");
+  mkdir("dir", 0755);
+  ASSERT_EQ(symlink("file", "link-to-file"), 0);
+  ASSERT_EQ(symlink("dir", "link-to-dir"), 0);
+  ASSERT_EQ(symlink("gone", "dangling"), 0);
+  EXPECT_TRUE(FileExists("file"));
+  EXPECT_TRUE(FileExists("link-to-file"));
+  EXPECT_FALSE(FileExists("dir"));
+  EXPECT_FALSE(FileExists("link-to-dir"));
+  EXPECT_FALSE(FileExists("dangling"));
+  EXPECT_FALSE(FileExists("missing"));
+  EXPECT_TRUE(FileExists(std::string("file\0junk", 9)));  // taken up to the 0x00
+}
+
+TEST_F(Services, RenameNeverReplaces) {
+  Make("a", "a");
+  Make("b", "b");
+  mkdir("d", 0755);
+  EXPECT_FALSE(RenameNoReplace("a", "b"));
+  EXPECT_FALSE(RenameNoReplace("a", "d"));
+  EXPECT_FALSE(RenameNoReplace("missing", "c"));
+  EXPECT_FALSE(RenameNoReplace("a", std::string("c\0d", 3)));
+  EXPECT_FALSE(fs::exists("c"));
+  EXPECT_TRUE(RenameNoReplace("a", "c"));
+  EXPECT_EQ(Read("b"), "b");
+  EXPECT_EQ(Read("c"), "a");
+  EXPECT_FALSE(fs::exists("a"));
+}
+
+TEST_F(Services, ListingMatchesTheSuffixWithoutRegardToCase) {
+  for (const char* name : {"a.mid", "B.MID", ".hidden.Mid", ".mid", "x.midi", "y.mid._mlt_", "mid"}) Make(name);
+  mkdir("c.mid", 0755);
+  std::vector<std::string> names;
+  DirListing listing;
+  std::string name;
+  ASSERT_TRUE(ListFirst(listing, ".mid", name));
+  do names.push_back(name);
+  while (ListNext(listing, name));
+  ListClose(listing);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden.Mid", ".mid", "B.MID", "a.mid", "c.mid"}));
+  EXPECT_FALSE(ListFirst(listing, ".none", name));
+}
+
+}  // namespace
