@@ -1,0 +1,36 @@
+# Shared by the run and test scripts: installs what a step needs from
+# Debian's packages, or says clearly what is missing and why it cannot.
+
+# need PACKAGE:PROBE ... -- PROBE is a command name or an absolute path that
+# the package provides. Installs every missing package in one apt-get call.
+need() {
+  local missing=() spec pkg probe
+  for spec in "$@"; do
+    pkg=${spec%%:*}
+    probe=${spec#*:}
+    if [[ $probe == /* ]]; then
+      [[ -e $probe ]] && continue
+    else
+      command -v "$probe" >/dev/null 2>&1 && continue
+    fi
+    missing+=("$pkg")
+  done
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "melotrim: missing ${missing[*]}; this script installs packages only as root." >&2
+    echo "melotrim: run it as root, or first: apt-get install ${missing[*]}" >&2
+    return 1
+  fi
+  echo "melotrim: installing ${missing[*]}" >&2
+  if [[ -z ${MELOTRIM_APT_UPDATED:-} ]]; then
+    apt-get update -qq >&2 || { echo "melotrim: apt-get update failed" >&2; return 1; }
+    export MELOTRIM_APT_UPDATED=1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2 ||
+    { echo "melotrim: could not install ${missing[*]}" >&2; return 1; }
+}
+
+# The compilers and tools every build needs.
+need_build_tools() {
+  need cmake:cmake g++:g++ make:make python3:python3
+}
