@@ -34,3 +34,22 @@ need() {
 need_build_tools() {
   need cmake:cmake g++:g++ make:make python3:python3
 }
+
+# The cross compiler for the Windows program.
+need_mingw() {
+  need g++-mingw-w64-x86-64:x86_64-w64-mingw32-g++
+}
+
+# Wine, to run the Windows program here, with a Russian locale: under it Wine
+# takes code page 1251 as the ANSI and 866 as the OEM code page, and maps
+# Cyrillic names to the disk's UTF-8 names.
+need_wine() {
+  need wine64:/usr/lib/wine/wine64 wine:wine locales:/usr/share/i18n/locales/ru_RU || return 1
+  if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+    if [[ $(id -u) -ne 0 ]]; then
+      echo "melotrim: the locale ru_RU.UTF-8 is missing; as root: localedef -i ru_RU -f UTF-8 ru_RU.UTF-8" >&2
+      return 1
+    fi
+    localedef -i ru_RU -f UTF-8 ru_RU.UTF-8 || return 1
+  fi
+}

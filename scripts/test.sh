@@ -13,6 +13,7 @@ need_build_tools && need libgtest-dev:/usr/include/gtest/gtest.h || {
 }
 
 build="$root/build/test"
+win_build="$root/build/test-win"
 failed=()
 step() {  # step NAME COMMAND...: runs one step, remembers a failure
   local name=$1
@@ -21,10 +22,22 @@ step() {  # step NAME COMMAND...: runs one step, remembers a failure
   "$@" || failed+=("$name")
 }
 
+# The Windows program, cross-built; the native test build runs the black-box
+# suite against it under Wine too.
+windows=()
+if need_mingw && need_wine; then
+  step "configure windows" cmake -S "$root" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELOTRIM_TESTS=ON -DMELOTRIM_WARNINGS_AS_ERRORS=ON
+  step "build windows" cmake --build "$win_build" -j "$jobs"
+  windows=(-DMELOTRIM_WINDOWS_BUILD="$win_build")
+else
+  failed+=("windows: the cross compiler or Wine could not be installed (see above)")
+fi
+
 step "configure" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELOTRIM_TESTS=ON \
-  -DMELOTRIM_WARNINGS_AS_ERRORS=ON
+  -DMELOTRIM_WARNINGS_AS_ERRORS=ON "${windows[@]}"
 step "build" cmake --build "$build" -j "$jobs"
-step "tests" ctest --test-dir "$build" --output-on-failure
+step "tests" ctest --test-dir "$build" --output-on-failure -j 2
 
 if [[ ${#failed[@]} -eq 0 ]]; then
   echo "PASSED: every test passed"

@@ -5,6 +5,7 @@ standard output and in the log, the exit status and the folder afterwards.
 The program runs through an exec prefix (empty, or wine, or valgrind), so
 that the same cases check every build of it.
 """
+import contextlib
 import os
 import re
 import shutil
@@ -13,10 +14,26 @@ import tempfile
 import unittest
 
 PROGRAM = None          # path of the program under test
+HOLD_PROGRAM = None     # path of the helper that holds a file open (same platform)
+NATIVE_PROGRAM = None   # with WINE: the Linux program, to compare the two
 EXEC_PREFIX = []        # words before it on the command line
 WORK_ROOT = None        # where the case folders are made: a real disk, not tmpfs
 WINE = False            # the program is the Windows build, run under Wine
+RUN_AS = None           # uid that the programs run as (Wine as root: see WINE_DIFFERENCES)
 TIMEOUT = 120
+
+# Where the Windows program under Wine differs from Windows itself, for a
+# reason of Wine's own. Each case that meets one of these says so by name.
+WINE_DIFFERENCES = {
+    "root": "Wine running as root ignores the read-only attribute (it maps it to the Unix write bits, which "
+            "bind no root): when the tests run as root, every Wine program runs as the user nobody, with a "
+            "prefix of its own, and the case folders are handed to that user.",
+    "closed stdin": "Wine turns a closed descriptor 0 into a handle whose ReadFile fails with error 1 "
+                    "(ERROR_INVALID_FUNCTION) instead of no handle at all: the report names code 001.",
+    "names": "Wine keeps names on the disk in UTF-8 and shows them to the program in the ANSI code page, "
+             "1251 here: the cases name files by the bytes the program sees, and the harness turns them "
+             "into UTF-8 on the disk (so only names that code page 1251 can show are used).",
+}
 
 LOG_NAME = "_mid_rename_log.txt"
 CRLF = b"\r\n"
@@ -104,8 +121,19 @@ class Case(unittest.TestCase):
         shutil.rmtree(self.dir, ignore_errors=True)
 
     # ---- the folder ----
+    # Tests name entries by the bytes the program sees. Under Wine the program
+    # sees code page 1251 names where the disk holds their UTF-8 form.
+    @staticmethod
+    def disk_name(name):
+        name = name if isinstance(name, bytes) else name.encode()
+        return name.decode("cp1251").encode("utf-8") if WINE else name
+
+    @staticmethod
+    def program_name(disk):
+        return disk.decode("utf-8").encode("cp1251") if WINE else disk
+
     def path(self, name):
-        return os.path.join(self.dir.encode(), name if isinstance(name, bytes) else name.encode())
+        return os.path.join(self.dir.encode(), self.disk_name(name))
 
     def make(self, name, content=b""):
         with open(self.path(name), "wb") as f:
@@ -115,7 +143,20 @@ class Case(unittest.TestCase):
         os.mkdir(self.path(name))
 
     def names(self):
-        return sorted(os.listdir(self.dir.encode()))
+        return sorted(self.program_name(n) for n in os.listdir(self.dir.encode()))
+
+    @contextlib.contextmanager
+    def held(self, name):
+        """Another running program holds the file open, exclusively."""
+        self.hand_over()
+        proc = subprocess.Popen(EXEC_PREFIX + [HOLD_PROGRAM, name], cwd=self.dir, stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE)
+        try:
+            self.assertEqual(proc.stdout.readline().strip(), b"held")
+            yield
+        finally:
+            proc.stdin.close()
+            proc.wait(timeout=TIMEOUT)
 
     def content(self, name):
         with open(self.path(name), "rb") as f:
@@ -124,6 +165,14 @@ class Case(unittest.TestCase):
     # ---- running ----
     def command(self):
         return EXEC_PREFIX + [PROGRAM]
+
+    def hand_over(self):
+        """Gives the folder to the user the programs run as, if not us."""
+        if RUN_AS is None:
+            return
+        for root, dirs, files in os.walk(self.dir):
+            for entry in [root] + [os.path.join(root, n) for n in dirs + files]:
+                os.chown(entry, RUN_AS, RUN_AS)
 
     def run_program(self, stdin=b"\n\n", stdout=None, **kwargs):
         """Runs the program in the folder; stdout is captured unless given."""
@@ -134,6 +183,7 @@ class Case(unittest.TestCase):
         else:
             options["stdin"] = stdin
         options["stdout"] = subprocess.PIPE if stdout is None else stdout
+        self.hand_over()
         done = subprocess.run(self.command(), stderr=subprocess.PIPE, **options)
         self.assertEqual(done.stderr, b"", "the program writes nothing on standard error")
         log_path = self.path(LOG_NAME)

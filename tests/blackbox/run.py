@@ -1,10 +1,15 @@
 """Runs the black-box suite against one build of the program.
 
-  run.py --program PATH [--exec-prefix "WORDS"] [--work-root DIR] [--wine] [-k PATTERN]
+  run.py --program PATH --hold-program PATH [--exec-prefix "WORDS"] [--work-root DIR]
+         [--wine PREFIX] [-k PATTERN]
+
+With --wine, the programs are Windows builds run by wine in a throwaway
+WINEPREFIX, with a Russian locale: ANSI code page 1251, OEM code page 866.
 """
 import argparse
 import os
 import shlex
+import subprocess
 import sys
 import unittest
 
@@ -17,23 +22,51 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--exec-prefix", default="")
     parser.add_argument("--work-root", default=None, help="a folder on a real disk for the case folders")
-    parser.add_argument("--wine", action="store_true")
+    parser.add_argument("--hold-program", required=True)
+    parser.add_argument("--wine", metavar="PREFIX", default=None)
+    parser.add_argument("--native-program", default=None, help="with --wine: the Linux program, to compare")
     parser.add_argument("-k", dest="patterns", action="append", default=None)
     args = parser.parse_args()
 
     harness.PROGRAM = os.path.abspath(args.program)
+    harness.HOLD_PROGRAM = os.path.abspath(args.hold_program)
     harness.EXEC_PREFIX = shlex.split(args.exec_prefix)
-    harness.WINE = args.wine
+    harness.NATIVE_PROGRAM = args.native_program and os.path.abspath(args.native_program)
     if args.work_root:
         os.makedirs(args.work_root, exist_ok=True)
         harness.WORK_ROOT = os.path.abspath(args.work_root)
+    if args.wine:
+        start_wine(os.path.abspath(args.wine))
 
     loader = unittest.TestLoader()
     if args.patterns:
         loader.testNamePatterns = args.patterns
     suite = loader.discover(os.path.dirname(os.path.abspath(__file__)), pattern="test_*.py")
+    for name, reason in harness.WINE_DIFFERENCES.items() if args.wine else []:
+        print(f"wine difference '{name}': {reason}")
     result = unittest.TextTestRunner(verbosity=2).run(suite)
+    if args.wine:
+        subprocess.run(harness.EXEC_PREFIX[:-1] + ["wineserver", "-k"])
     sys.exit(0 if result.wasSuccessful() else 1)
+
+
+def start_wine(prefix):
+    harness.WINE = True
+    os.environ.update(WINEPREFIX=prefix, WINEDEBUG="-all", LANG="ru_RU.UTF-8", LC_ALL="ru_RU.UTF-8")
+    os.environ.pop("DISPLAY", None)
+    run_as = []
+    if os.geteuid() == 0:
+        # See WINE_DIFFERENCES["root"]. The prefix and HOME must be nobody's.
+        harness.RUN_AS = 65534
+        os.makedirs(prefix, exist_ok=True)
+        os.chown(prefix, harness.RUN_AS, harness.RUN_AS)
+        os.environ["HOME"] = prefix
+        run_as = ["setpriv", f"--reuid={harness.RUN_AS}", f"--regid={harness.RUN_AS}", "--clear-groups", "--"]
+        if harness.WORK_ROOT:
+            os.chmod(harness.WORK_ROOT, 0o755)
+    harness.EXEC_PREFIX = run_as + ["wine"] + harness.EXEC_PREFIX
+    # Made once, before the first case, so that no case waits for it.
+    subprocess.run(run_as + ["wineboot", "-i"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 """The queueing pass and the renaming pass over real folders."""
-import fcntl
 import os
 
+import harness
 from harness import (BANNER, CRLF, LOG_HEADER, LOG_NAME, LOG_SECOND_PASS, NO_NAME, NOT_FOUND, QUEUE_FAILED,
                      QUEUE_NONE, QUEUE_NOT_FOUND, QUEUED, RENAME_FAILED, RENAMED, Case, head)
 
@@ -100,18 +100,27 @@ class RenamingPass(Case):
 
     def test_target_names_are_bytes(self):
         cases = [
-            (b"\xc0\xf0\xf2\xe8\xf1\xf2", b"\xcf\xe5\xf1\xed\xff"),   # code page 1251 text, untranslated
-            (b" lead", b"trail "),                                    # spaces kept
-            (b"a*b|c", b"q"),                                         # asterisk and bar pass through
+            (b"\xc0\xf0\xf2\xe8\xf1\xf2", b"\xcf\xe5\xf1\xed\xff", True),  # code page 1251 text, untranslated
+            (b" lead", b"trail ", True),                                # spaces kept
+            # Windows refuses an asterisk or a bar in a file name; Linux takes them.
+            (b"a*b|c", b"q", not harness.WINE),
+            # A colon would make the Windows rename read a drive or a stream of
+            # another file: the Windows program refuses it.
+            (b"C:", b"x", not harness.WINE),
         ]
-        for s, t in cases:
+        for s, t, renamed in cases:
             with self.subTest(s=s, t=t):
                 self.make("a.mid._mlt_", head(s, t))
                 target = s + b" - " + t + b".mid"
                 r = self.run_program()
-                self.assertRun(r, queue=[], rename=[(b"a.mid._mlt_", RENAMED(target))])
-                self.assertEqual(r.names, sorted([target, LOG]))
-                os.remove(self.path(target))
+                if renamed:
+                    self.assertRun(r, queue=[], rename=[(b"a.mid._mlt_", RENAMED(target))])
+                    self.assertEqual(r.names, sorted([target, LOG]))
+                    os.remove(self.path(target))
+                else:
+                    self.assertRun(r, queue=[], rename=[(b"a.mid._mlt_", RENAME_FAILED(target))])
+                    self.assertEqual(r.names, [LOG, b"a.mid._mlt_"])
+                    os.remove(self.path("a.mid._mlt_"))
 
     def test_target_names_the_rename_refuses(self):
         long_title = b"t" * 300  # longer than a file name may be
@@ -130,26 +139,18 @@ class RenamingPass(Case):
                 self.assertEqual(r.names, [LOG, b"a.mid._mlt_"])
                 os.remove(self.path("a.mid._mlt_"))
 
-    def test_queued_file_that_cannot_be_opened_ends_the_run(self):
-        def read_only(name):
-            os.chmod(self.path(name), 0o444)
+    def check_open_refused(self):
+        r = self.run_program()
+        self.assertFailure(r, 5, BANNER + QUEUE_NONE[0] + CRLF + b"x.mid._mlt_: ",
+                           LOG_HEADER + QUEUE_NONE[1] + CRLF + LOG_SECOND_PASS + b"x.mid._mlt_: ")
+        self.assertEqual(r.names, [LOG, b"x.mid._mlt_"])
 
-        held = []
+    def test_read_only_queued_file_ends_the_run_at_its_open(self):
+        self.make("x.mid._mlt_", head(b"A", b"B"))
+        os.chmod(self.path("x.mid._mlt_"), 0o444)  # refused also when run as root
+        self.check_open_refused()
 
-        def locked(name):
-            f = open(self.path(name), "rb+")
-            fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
-            held.append(f)
-
-        for why, make_unopenable in [("read-only, as root too", read_only), ("held by another program", locked)]:
-            with self.subTest(why=why):
-                self.make("x.mid._mlt_", head(b"A", b"B"))
-                make_unopenable("x.mid._mlt_")
-                r = self.run_program()
-                self.assertFailure(r, 5, BANNER + QUEUE_NONE[0] + CRLF + b"x.mid._mlt_: ",
-                                   LOG_HEADER + QUEUE_NONE[1] + CRLF + LOG_SECOND_PASS + b"x.mid._mlt_: ")
-                self.assertEqual(r.names, [LOG, b"x.mid._mlt_"])
-                for f in held:
-                    f.close()
-                os.chmod(self.path("x.mid._mlt_"), 0o644)
-                os.remove(self.path("x.mid._mlt_"))
+    def test_queued_file_held_by_another_program_ends_the_run_at_its_open(self):
+        self.make("x.mid._mlt_", head(b"A", b"B"))
+        with self.held("x.mid._mlt_"):
+            self.check_open_refused()

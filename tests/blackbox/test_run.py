@@ -1,5 +1,4 @@
 """The run sequence and the services under it: banner, log, waits, failures."""
-import fcntl
 import os
 import subprocess
 import time
@@ -16,9 +15,10 @@ class EmptyFolder(Case):
     def test_no_matching_entry_gives_the_no_files_pair_in_both_passes(self):
         self.make("notes.txt", b"x")
         self.make("a.midi", b"x")
+        self.make("notes.middle", b"x")  # on Windows its short name NOTES~1.MID matches *.mid
         r = self.run_program()
         self.assertEqual((r.status, r.stdout, r.log), (0, EMPTY_RUN_CONSOLE, EMPTY_RUN_LOG))
-        self.assertEqual(r.names, sorted([b"notes.txt", b"a.midi", LOG_NAME.encode()]))
+        self.assertEqual(r.names, sorted([b"notes.txt", b"a.midi", b"notes.middle", LOG_NAME.encode()]))
 
     def test_an_old_log_is_emptied(self):
         self.make(LOG_NAME, b"old content " * 100)
@@ -32,6 +32,7 @@ class StandardInput(Case):
     should hangs the run."""
 
     def start(self):
+        self.hand_over()
         return subprocess.Popen(self.command(), cwd=self.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
 
@@ -101,7 +102,7 @@ class StandardInput(Case):
     def test_closed_standard_input_fails_the_first_wait(self):
         self.make("a.mid", head(b"A", b"B"))
         r = self.run_program(stdin=None, preexec_fn=lambda: os.close(0))
-        self.assertFailure(r, 6, BANNER, LOG_HEADER)
+        self.assertFailure(r, 1 if harness.WINE else 6, BANNER, LOG_HEADER)  # WINE_DIFFERENCES["closed stdin"]
         self.assertEqual(r.names, [LOG_NAME.encode(), b"a.mid"])
 
 
@@ -128,8 +129,7 @@ class LogCreation(Case):
 
     def test_log_held_by_another_program(self):
         self.make(LOG_NAME, b"the other copy's log")
-        with open(self.path(LOG_NAME), "rb+") as held:
-            fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        with self.held(LOG_NAME):
             self.check_refused(b"the other copy's log")
 
 

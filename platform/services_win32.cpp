@@ -1,0 +1,196 @@
+// Win32 body of the services: kernel32 calls that every Windows since XP has,
+// and nothing of the C runtime's file or console layers, so that no code
+// page is set or converted and no text mode touches a byte.
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/fault.h"
+#include "platform/services.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;  // first byte of the program's image
+
+namespace {
+
+constexpr int kAccessDenied = 5;
+constexpr int kInvalidHandle = 6;
+
+// Windows error to failure code: device errors 19..31 become 150..162; a
+// sharing violation, a directory that is not empty and a name that exists
+// already all read as access denied; every other code passes unchanged.
+int FailureCode(DWORD error) {
+  if (error >= 19 && error <= 31) return static_cast<int>(error) + 131;
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_DIR_NOT_EMPTY || error == ERROR_ALREADY_EXISTS) {
+    return kAccessDenied;
+  }
+  return static_cast<int>(error);
+}
+
+// The failure code of a call that just failed. Wine does not always set an
+// error code for a failing call: then `fallback` stands for it.
+int LastFailure(int fallback) {
+  DWORD error = GetLastError();
+  return error == ERROR_SUCCESS ? fallback : FailureCode(error);
+}
+
+HANDLE Native(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+NativeHandle FromNative(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return kNoHandle;
+  return reinterpret_cast<NativeHandle>(handle);
+}
+
+bool EndsWithIgnoringCase(const char* name, const char* suffix) {
+  std::size_t length = std::strlen(name);
+  std::size_t suffix_length = std::strlen(suffix);
+  if (length < suffix_length) return false;
+  const char* tail = name + (length - suffix_length);
+  for (std::size_t i = 0; i < suffix_length; ++i) {
+    unsigned char a = static_cast<unsigned char>(tail[i]);
+    unsigned char b = static_cast<unsigned char>(suffix[i]);
+    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void StartConsole(TextChannel& console, LineInput& input) {
+  console.handle = FromNative(GetStdHandle(STD_OUTPUT_HANDLE));
+  console.held = 0;
+  console.device = console.handle != kNoHandle && GetFileType(Native(console.handle)) == FILE_TYPE_CHAR;
+
+  input.handle = FromNative(GetStdHandle(STD_INPUT_HANDLE));
+  input.next = input.filled = 0;
+  input.skip_lf = false;
+}
+
+std::uint32_t CodeOffset(const void* address) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) -
+                                    reinterpret_cast<std::uintptr_t>(&__ImageBase));
+}
+
+int NativeWrite(NativeHandle handle, const unsigned char* bytes, int size) {
+  if (handle == kNoHandle) return 0;
+  DWORD written = 0;
+  // WriteFile can report success for fewer bytes than it was handed (Wine
+  // does for a full disk): the caller compares the count.
+  if (!WriteFile(Native(handle), bytes, static_cast<DWORD>(size), &written, nullptr)) return 0;
+  return static_cast<int>(written);
+}
+
+int NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count) {
+  count = 0;
+  if (handle == kNoHandle) return kInvalidHandle;
+  DWORD got = 0;
+  SetLastError(ERROR_SUCCESS);
+  if (ReadFile(Native(handle), bytes, static_cast<DWORD>(size), &got, nullptr)) {
+    count = static_cast<int>(got);
+    return 0;
+  }
+  if (GetLastError() == ERROR_BROKEN_PIPE) return 0;  // the writer went away: the end of input
+  return LastFailure(kInvalidHandle);
+}
+
+int LogCreate(TextChannel& log, const char* name) {
+  if (FAULT_POINT()) return FAULT_CODE();
+  SetLastError(ERROR_SUCCESS);
+  HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastFailure(kAccessDenied);
+  log.handle = FromNative(file);
+  log.device = false;
+  log.held = 0;
+  return 0;
+}
+
+int LogClose(TextChannel& log) {
+  int code = ChannelWriteOut(log);
+  if (!CloseHandle(Native(log.handle)) && code == 0) code = 101;
+  log.handle = kNoHandle;
+  log.held = 0;
+  return code;
+}
+
+// FindFirstFileA matches a pattern against the 8.3 short names too: "*.mid"
+// would take up "notes.middle" by its short name NOTES~1.MID, a file that is
+// no .mid file. Only entries whose long name ends with the suffix count.
+bool ListFirst(DirListing& listing, const char* suffix, std::string& name) {
+  char pattern[16] = "*";
+  std::strncat(pattern, suffix, sizeof pattern - 2);
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA(pattern, &entry);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  listing.native = reinterpret_cast<std::intptr_t>(find);
+  listing.suffix = suffix;
+  if (EndsWithIgnoringCase(entry.cFileName, suffix)) {
+    name.assign(entry.cFileName);
+    return true;
+  }
+  if (ListNext(listing, name)) return true;
+  ListClose(listing);
+  return false;
+}
+
+bool ListNext(DirListing& listing, std::string& name) {
+  WIN32_FIND_DATAA entry;
+  // The end of the listing (ERROR_NO_MORE_FILES) and a failed step both end
+  // the pass alike.
+  while (FindNextFileA(reinterpret_cast<HANDLE>(listing.native), &entry)) {
+    if (EndsWithIgnoringCase(entry.cFileName, listing.suffix)) {
+      name.assign(entry.cFileName);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ListClose(DirListing& listing) {
+  FindClose(reinterpret_cast<HANDLE>(listing.native));
+  listing.native = 0;
+}
+
+bool FileExists(const std::string& name) {
+  DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (to.find('\0') != std::string::npos) return false;
+  // A colon makes MoveFileA read the name as a drive-relative path ("C: - x.mid"
+  // would move the file to another drive's current folder) or as a stream of
+  // another file. A name from a file's tags must stay a name in this folder.
+  if (to.find(':') != std::string::npos) return false;
+  return MoveFileA(from.c_str(), to.c_str()) != 0;  // fails when `to` exists
+}
+
+int HeadOpen(HeadFile& file, const std::string& name) {
+  if (FAULT_POINT()) return FAULT_CODE();
+  SetLastError(ERROR_SUCCESS);
+  HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastFailure(kAccessDenied);
+  file.handle = FromNative(handle);
+  return 0;
+}
+
+int HeadRead(HeadFile& file, unsigned char* buffer, int size, int& count) {
+  count = 0;
+  if (FAULT_POINT()) return FAULT_CODE();
+  while (count < size) {
+    DWORD got = 0;
+    SetLastError(ERROR_SUCCESS);
+    if (!ReadFile(Native(file.handle), buffer + count, static_cast<DWORD>(size - count), &got, nullptr)) {
+      return LastFailure(kInvalidHandle);
+    }
+    if (got == 0) break;
+    count += static_cast<int>(got);
+  }
+  return 0;
+}
+
+void HeadClose(HeadFile& file) {
+  CloseHandle(Native(file.handle));
+  file.handle = kNoHandle;
+}

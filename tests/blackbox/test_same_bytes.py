@@ -1,0 +1,63 @@
+"""The Linux program and the Windows program give the same bytes for the
+same folder: console and log, byte for byte."""
+import itertools
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import harness
+from harness import Case, head
+
+
+def names_listed_in_order(count):
+    """`count` file names that this disk lists in name order both as *.mid
+    names and as their queued names.
+
+    Wine lists a folder in name order; Linux lists it in the filesystem's
+    order (ext4: by a hash of the name). With names that both list alike,
+    the two programs meet the entries in the same order and must write the
+    same bytes."""
+    candidates = [c + ".mid" for c in "abcdefghijklmnop"]
+    for names in itertools.combinations(candidates, count):
+        probe = tempfile.mkdtemp(prefix="order-", dir=harness.WORK_ROOT)
+        try:
+            for name in names:
+                open(os.path.join(probe, name), "wb").close()
+            if os.listdir(probe) != list(names):
+                continue
+            for name in names:
+                os.rename(os.path.join(probe, name), os.path.join(probe, name + "._mlt_"))
+            if os.listdir(probe) == [name + "._mlt_" for name in names]:
+                return names
+        finally:
+            shutil.rmtree(probe)
+    raise AssertionError("no names list in name order on this disk")
+
+
+@unittest.skipUnless(harness.WINE and harness.NATIVE_PROGRAM, "needs both programs: runs in the Wine suite")
+class SameBytes(Case):
+    def test_linux_and_windows_programs_agree(self):
+        tagged, untagged, cyrillic = names_listed_in_order(3)
+
+        def make_folder():
+            self.make(tagged, head(b"Artist", b"Song"))
+            self.make(untagged, head())
+            self.make(cyrillic, head("Кино".encode("cp1251"), "Группа крови".encode("cp1251")))
+
+        make_folder()
+        windows = self.run_program()
+        windows_names = self.names()
+        for name in os.listdir(self.dir):
+            os.remove(os.path.join(self.dir, name))
+        make_folder()
+        linux = subprocess.run([harness.NATIVE_PROGRAM], cwd=self.dir, input=b"\n\n", stdout=subprocess.PIPE,
+                               timeout=harness.TIMEOUT)
+        with open(self.path(harness.LOG_NAME), "rb") as f:
+            linux_log = f.read()
+        self.assertEqual(windows.status, 0)
+        self.assertEqual((windows.status, windows.stdout, windows.log), (linux.returncode, linux.stdout, linux_log))
+        # The Linux program's names are its bytes as they stand; the Windows
+        # program's are shown as the bytes it used (WINE_DIFFERENCES["names"]).
+        self.assertEqual(windows_names, sorted(os.listdir(self.dir.encode())))
