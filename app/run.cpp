@@ -123,7 +123,8 @@ int RunProgram() {
   } catch (const RunFailure& failure) {
     WriteFailureReport(console, failure);
     // What the log still holds goes to the file; if that fails too, the
-    // report already says why the run ended.
+    // report already says why the run ended, and the process's end closes
+    // the file.
     if (log.handle != kNoHandle) LogClose(log);
     status = kFailureStatus;
   }

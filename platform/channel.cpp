@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int kDiskFull = 101;
+[[maybe_unused]] constexpr int kInvalidHandle = 6;  // used by the fault points of test builds
 constexpr unsigned char kCtrlZ = 0x1A;
 constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
@@ -17,7 +18,7 @@ constexpr unsigned char kLf = 0x0A;
 // write-out (the close after a failure) never repeats them.
 int WriteHeld(TextChannel& channel) {
   if (channel.held == 0) return 0;
-  int written = FAULT_POINT() ? 0 : NativeWrite(channel.handle, channel.buffer, channel.held);
+  int written = FAULT_AT(kDiskFull) ? 0 : NativeWrite(channel.handle, channel.buffer, channel.held);
   if (written < 0) written = 0;
   if (written < channel.held) {
     std::memmove(channel.buffer, channel.buffer + written, channel.held - written);
@@ -65,7 +66,8 @@ int ReadLine(LineInput& input) {
   for (;;) {
     if (input.next == input.filled) {
       int count = 0;
-      int code = FAULT_POINT() ? FAULT_CODE() : NativeRead(input.handle, input.buffer, kLineBufferSize, count);
+      int code = FAULT_AT(kInvalidHandle);
+      if (code == 0) code = NativeRead(input.handle, input.buffer, kLineBufferSize, count);
       if (code != 0) return code;
       input.next = 0;
       input.filled = count;

@@ -1,22 +1,23 @@
 // Counted fault injection, compiled only into test builds: a fault point
-// stands before each native operation and, when its turn comes, makes that
-// operation fail as the system would. Release builds have none.
+// stands before each checked native operation (every write-out of a channel,
+// every read of standard input, the log's creation, the open and the read of
+// a queued file) and, when its turn comes, makes that operation fail with
+// the code the system would give. Release builds have none.
+//
+// The test build reads its plan from the environment:
+//   MELOTRIM_FAULT=N    the Nth fault point fails, once
+//   MELOTRIM_FAULT=N+   the Nth and every later fault point fail
+//   MELOTRIM_FAULT_RECORD=FILE   on the first failure, FILE gets its code
 #pragma once
 
 #ifdef MELOTRIM_FAULT_INJECTION
 
-// True when the operation at this fault point is to fail.
-bool FaultHit();
-
-// The failure code that a failing open or read reports.
-int FaultCode();
-
-#define FAULT_POINT() FaultHit()
-#define FAULT_CODE() FaultCode()
+// Returns `code` when the operation at this point is to fail, else 0.
+int FaultAt(int code);
+#define FAULT_AT(code) FaultAt(code)
 
 #else
 
-#define FAULT_POINT() false
-#define FAULT_CODE() 0
+#define FAULT_AT(code) 0
 
 #endif

@@ -45,10 +45,15 @@ struct HeadFile {
   NativeHandle handle = kNoHandle;
 };
 
+void ListCloseIfOpen(struct DirListing& listing);
+
 // A listing of the working directory in progress.
 struct DirListing {
-  std::intptr_t native = 0;      // the platform's listing handle
+  std::intptr_t native = 0;      // the platform's listing handle; 0: none open
   const char* suffix = nullptr;  // names must end with this
+
+  // A failure that ends the run inside a pass leaves its listing open.
+  ~DirListing() { ListCloseIfOpen(*this); }
 };
 
 // ---- Process set-up (platform body) ----
@@ -88,8 +93,9 @@ int ChannelWriteOut(TextChannel& channel);
 // Returns 0 or a failure code; on failure the channel stays closed.
 int LogCreate(TextChannel& log, const char* name);
 
-// Writes out everything held, then closes the file. Returns 0 or 101. The
-// channel is closed afterwards in any case.
+// Writes out everything held, then closes the file. Returns 0 or 101. When
+// the write-out fails, the file stays open with the unwritten bytes held, so
+// that the failure path's own LogClose gives them one more try.
 int LogClose(TextChannel& log);
 
 // ---- Line input (portable; channel.cpp) ----
@@ -114,6 +120,10 @@ bool ListNext(DirListing& listing, std::string& name);
 
 // Releases a listing that ListFirst started.
 void ListClose(DirListing& listing);
+
+inline void ListCloseIfOpen(DirListing& listing) {
+  if (listing.native != 0) ListClose(listing);
+}
 
 // ---- Single entries (platform body) ----
 

@@ -165,7 +165,7 @@ int NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count) 
 }
 
 int LogCreate(TextChannel& log, const char* name) {
-  if (FAULT_POINT()) return FAULT_CODE();
+  if (int code = FAULT_AT(kAccessDenied)) return code;
   // Not O_TRUNC: the file is emptied only once we hold it, so that a log that
   // another running copy holds keeps its content. O_NONBLOCK keeps a FIFO of
   // that name from stopping the run.
@@ -186,14 +186,12 @@ int LogCreate(TextChannel& log, const char* name) {
 }
 
 int LogClose(TextChannel& log) {
-  int code = ChannelWriteOut(log);
+  if (int code = ChannelWriteOut(log)) return code;  // stays open: the failure path tries once more
   int closed = close(static_cast<int>(log.handle));
+  log.handle = kNoHandle;
   // A close that reports an error (a delayed write on a network filesystem)
   // means bytes that did not reach the file.
-  if (code == 0 && closed != 0 && errno != EINTR) code = 101;
-  log.handle = kNoHandle;
-  log.held = 0;
-  return code;
+  return closed != 0 && errno != EINTR ? 101 : 0;
 }
 
 // Entries are read as the listing goes, never gathered: memory stays flat
@@ -255,7 +253,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 int HeadOpen(HeadFile& file, const std::string& name) {
-  if (FAULT_POINT()) return FAULT_CODE();
+  if (int code = FAULT_AT(2)) return code;  // as if the file went between the existence test and the open
   // O_NONBLOCK: a FIFO of a queued name fails its read instead of stopping
   // the run for good.
   int fd = open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -267,7 +265,7 @@ int HeadOpen(HeadFile& file, const std::string& name) {
 
 int HeadRead(HeadFile& file, unsigned char* buffer, int size, int& count) {
   count = 0;
-  if (FAULT_POINT()) return FAULT_CODE();
+  if (int code = FAULT_AT(162)) return code;  // a device failure
   // Some filesystems deliver less than asked before the end of the file:
   // read on until the buffer is full or the file ends.
   while (count < size) {

@@ -95,7 +95,7 @@ int NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count) 
 }
 
 int LogCreate(TextChannel& log, const char* name) {
-  if (FAULT_POINT()) return FAULT_CODE();
+  if (int code = FAULT_AT(kAccessDenied)) return code;
   SetLastError(ERROR_SUCCESS);
   HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastFailure(kAccessDenied);
@@ -106,11 +106,10 @@ int LogCreate(TextChannel& log, const char* name) {
 }
 
 int LogClose(TextChannel& log) {
-  int code = ChannelWriteOut(log);
-  if (!CloseHandle(Native(log.handle)) && code == 0) code = 101;
+  if (int code = ChannelWriteOut(log)) return code;  // stays open: the failure path tries once more
+  bool closed = CloseHandle(Native(log.handle));
   log.handle = kNoHandle;
-  log.held = 0;
-  return code;
+  return closed ? 0 : 101;
 }
 
 // FindFirstFileA matches a pattern against the 8.3 short names too: "*.mid"
@@ -166,7 +165,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 int HeadOpen(HeadFile& file, const std::string& name) {
-  if (FAULT_POINT()) return FAULT_CODE();
+  if (int code = FAULT_AT(2)) return code;  // as if the file went between the existence test and the open
   SetLastError(ERROR_SUCCESS);
   HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -177,7 +176,7 @@ int HeadOpen(HeadFile& file, const std::string& name) {
 
 int HeadRead(HeadFile& file, unsigned char* buffer, int size, int& count) {
   count = 0;
-  if (FAULT_POINT()) return FAULT_CODE();
+  if (int code = FAULT_AT(162)) return code;  // a device failure
   while (count < size) {
     DWORD got = 0;
     SetLastError(ERROR_SUCCESS);

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/lib.sh"
 jobs=$(nproc)
 
-need_build_tools && need libgtest-dev:/usr/include/gtest/gtest.h || {
+need_build_tools && need libgtest-dev:/usr/include/gtest/gtest.h valgrind:valgrind || {
   echo "FAILED: the build tools are missing (see above)"
   exit 1
 }
@@ -38,6 +38,24 @@ step "configure" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DMELOTRIM_WARNINGS_AS_ERRORS=ON "${windows[@]}"
 step "build" cmake --build "$build" -j "$jobs"
 step "tests" ctest --test-dir "$build" --output-on-failure -j 2
+
+# The same program and suite built by clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the tag scanner under libFuzzer.
+sanitize="$root/build/test-sanitize"
+if need clang:clang++ libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a; then
+  step "configure sanitized" cmake -S "$root" -B "$sanitize" -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELOTRIM_TESTS=ON -DMELOTRIM_WARNINGS_AS_ERRORS=ON \
+    -DMELOTRIM_SANITIZE=address,undefined -DMELOTRIM_FUZZ=ON
+  step "build sanitized" cmake --build "$sanitize" -j "$jobs"
+  step "sanitized tests and fuzzing" ctest --test-dir "$sanitize" --output-on-failure -j 2
+else
+  failed+=("sanitized: clang and its sanitizer and fuzzer runtimes could not be installed (see above)")
+fi
+
+# What the safety tests measured, from the test logs.
+echo "=== figures"
+grep -h -E '^figure: |stat::number_of_executed_units' "$build"/Testing/Temporary/LastTest.log \
+  "$sanitize"/Testing/Temporary/LastTest.log 2>/dev/null | sed 's/stat::number_of_executed_units:/figure: fuzz executions:/'
 
 if [[ ${#failed[@]} -eq 0 ]]; then
   echo "PASSED: every test passed"

@@ -16,6 +16,7 @@ import unittest
 PROGRAM = None          # path of the program under test
 HOLD_PROGRAM = None     # path of the helper that holds a file open (same platform)
 NATIVE_PROGRAM = None   # with WINE: the Linux program, to compare the two
+FAULT_PROGRAM = None    # the program built with counted fault points (native)
 EXEC_PREFIX = []        # words before it on the command line
 WORK_ROOT = None        # where the case folders are made: a real disk, not tmpfs
 WINE = False            # the program is the Windows build, run under Wine
@@ -163,8 +164,8 @@ class Case(unittest.TestCase):
             return f.read()
 
     # ---- running ----
-    def command(self):
-        return EXEC_PREFIX + [PROGRAM]
+    def command(self, program=None):
+        return EXEC_PREFIX + [program or PROGRAM]
 
     def hand_over(self):
         """Gives the folder to the user the programs run as, if not us."""
@@ -174,7 +175,7 @@ class Case(unittest.TestCase):
             for entry in [root] + [os.path.join(root, n) for n in dirs + files]:
                 os.chown(entry, RUN_AS, RUN_AS)
 
-    def run_program(self, stdin=b"\n\n", stdout=None, **kwargs):
+    def run_program(self, stdin=b"\n\n", stdout=None, program=None, **kwargs):
         """Runs the program in the folder; stdout is captured unless given."""
         options = dict(cwd=self.dir, timeout=TIMEOUT)
         options.update(kwargs)
@@ -184,7 +185,7 @@ class Case(unittest.TestCase):
             options["stdin"] = stdin
         options["stdout"] = subprocess.PIPE if stdout is None else stdout
         self.hand_over()
-        done = subprocess.run(self.command(), stderr=subprocess.PIPE, **options)
+        done = subprocess.run(self.command(program), stderr=subprocess.PIPE, **options)
         self.assertEqual(done.stderr, b"", "the program writes nothing on standard error")
         log_path = self.path(LOG_NAME)
         log_bytes = None

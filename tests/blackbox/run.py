@@ -25,6 +25,7 @@ def main():
     parser.add_argument("--hold-program", required=True)
     parser.add_argument("--wine", metavar="PREFIX", default=None)
     parser.add_argument("--native-program", default=None, help="with --wine: the Linux program, to compare")
+    parser.add_argument("--fault-program", default=None, help="the program built with counted fault points")
     parser.add_argument("-k", dest="patterns", action="append", default=None)
     args = parser.parse_args()
 
@@ -32,6 +33,7 @@ def main():
     harness.HOLD_PROGRAM = os.path.abspath(args.hold_program)
     harness.EXEC_PREFIX = shlex.split(args.exec_prefix)
     harness.NATIVE_PROGRAM = args.native_program and os.path.abspath(args.native_program)
+    harness.FAULT_PROGRAM = args.fault_program and os.path.abspath(args.fault_program)
     if args.work_root:
         os.makedirs(args.work_root, exist_ok=True)
         harness.WORK_ROOT = os.path.abspath(args.work_root)
@@ -65,8 +67,13 @@ def start_wine(prefix):
         if harness.WORK_ROOT:
             os.chmod(harness.WORK_ROOT, 0o755)
     harness.EXEC_PREFIX = run_as + ["wine"] + harness.EXEC_PREFIX
-    # Made once, before the first case, so that no case waits for it.
-    subprocess.run(run_as + ["wineboot", "-i"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    # One wine server for the whole suite: one started by a case would
+    # inherit its limits (a case's file-size limit crashes it).
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(run_as + ["wineserver", "-k"], **quiet)
+    subprocess.run(run_as + ["wineserver", "-p"], check=True, **quiet)
+    # The prefix is made once, before the first case, so that no case waits for it.
+    subprocess.run(run_as + ["wineboot", "-i"], check=True, **quiet)
 
 
 if __name__ == "__main__":

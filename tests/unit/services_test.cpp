@@ -113,7 +113,7 @@ TEST_F(Services, LogCreateEmptiesOnlyAFileItCanHold) {
   close(holder);
 
   EXPECT_EQ(LogCreate(second, "log"), 5);  // this program's own copy holds it
-  ASSERT_EQ(LogClose(held), 0);
+  ASSERT_EQ(LogClose(held), 0);  // an empty buffer: only the close
   EXPECT_EQ(Read("log"), "mine");
   EXPECT_EQ(held.handle, kNoHandle);
 

@@ -1,0 +1,42 @@
+#include "platform/fault.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct FaultPlan {
+  long target = 0;          // the fault point that fails first; 0: none
+  bool persistent = false;  // every later point fails too
+  long count = 0;           // fault points passed so far
+  bool recorded = false;    // the first failure has been written down
+};
+
+FaultPlan LoadPlan() {
+  FaultPlan plan;
+  if (const char* spec = std::getenv("MELOTRIM_FAULT")) {
+    char* end = nullptr;
+    plan.target = std::strtol(spec, &end, 10);
+    plan.persistent = end != nullptr && *end == '+';
+  }
+  return plan;
+}
+
+}  // namespace
+
+int FaultAt(int code) {
+  static FaultPlan plan = LoadPlan();
+  if (plan.target <= 0) return 0;
+  ++plan.count;
+  if (plan.count < plan.target || (plan.count > plan.target && !plan.persistent)) return 0;
+  if (!plan.recorded) {
+    plan.recorded = true;
+    if (const char* path = std::getenv("MELOTRIM_FAULT_RECORD")) {
+      if (FILE* record = std::fopen(path, "w")) {
+        std::fprintf(record, "%d\n", code);
+        std::fclose(record);
+      }
+    }
+  }
+  return code;
+}
