@@ -42,7 +42,8 @@ struct LineInput {
 
 // An open queued file during its head read.
 struct HeadFile {
-  NativeHandle handle = kNoHandle;
+  NativeHandle handle = kNoHandle;  // the open file
+  std::int64_t size = -1;           // its size at the open, where the platform tells it; -1: unknown
 };
 
 void ListCloseIfOpen(struct DirListing& listing);

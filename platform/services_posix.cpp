@@ -82,9 +82,9 @@ bool FillIfClosed(int fd) {
 
 // Gives the open file exclusively to us, as share mode 0 does on Windows:
 // refuses a read-only file (no write permission bit) and a file that another
-// opener holds locked. Returns 0 or a failure code; closes fd on failure.
-int HoldExclusively(int fd) {
-  struct stat st;
+// opener holds locked. Returns 0 or a failure code, with the file's status in
+// `st`; closes fd on failure.
+int HoldExclusively(int fd, struct stat& st) {
   int code = 0;
   if (fstat(fd, &st) != 0) {
     code = FailureCode(errno);
@@ -171,10 +171,10 @@ int LogCreate(TextChannel& log, const char* name) {
   // that name from stopping the run.
   int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) return FailureCode(errno);
-  if (int code = HoldExclusively(fd)) return code;
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+  if (int code = HoldExclusively(fd, st)) return code;
+  fcntl(fd, F_SETFL, 0);  // blocking writes again; the file has no other status flag
+  if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
     int code = FailureCode(errno);
     close(fd);
     return code;
@@ -258,8 +258,10 @@ int HeadOpen(HeadFile& file, const std::string& name) {
   // the run for good.
   int fd = open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return FailureCode(errno);
-  if (int code = HoldExclusively(fd)) return code;
+  struct stat st;
+  if (int code = HoldExclusively(fd, st)) return code;
   file.handle = fd;
+  file.size = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1;
   return 0;
 }
 
@@ -267,8 +269,9 @@ int HeadRead(HeadFile& file, unsigned char* buffer, int size, int& count) {
   count = 0;
   if (int code = FAULT_AT(162)) return code;  // a device failure
   // Some filesystems deliver less than asked before the end of the file:
-  // read on until the buffer is full or the file ends.
-  while (count < size) {
+  // read on until the buffer is full or the file ends. A file known to be
+  // shorter ends without the extra read that would find its end.
+  while (count < size && (file.size < 0 || count < file.size)) {
     ssize_t n = read(static_cast<int>(file.handle), buffer + count, static_cast<std::size_t>(size - count));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return FailureCode(errno);

@@ -1,0 +1,137 @@
+"""Times melotrim against the floor (the same job with only the system calls
+it needs) and a naive Python script, over folders of realistic files.
+
+  bench.py --build DIR [--work DIR] [--sizes 1000 10000 100000] [--runs 5]
+
+For each size it prints the median wall time of several runs, files per
+second, system calls per file (strace -f -c) and peak resident memory
+(/usr/bin/time -v), for the program and the floor, and the program's time
+over the floor's, pair by pair, so that the machine's noise cancels.
+"""
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from make_demo import midi  # noqa: E402
+
+NAIVE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "naive_rename.py")
+
+
+def make_folder(folder, count):
+    """Realistic files: most tagged (some in Cyrillic), a few untagged, a
+    few short, a few pairs with the same tags."""
+    os.makedirs(folder)
+    for i in range(count):
+        kind = i % 100
+        if kind < 90:
+            artist = ("Исполнитель %d" if i % 3 == 0 else "Artist %d") % i
+            content = midi(artist, "Song %d" % i)
+        elif kind < 97:
+            content = midi()
+        elif kind < 98:
+            content = midi("Short", "%d" % i, notes=10)
+        else:
+            content = midi("Same", "Tags %d" % (i // 200))
+        with open(os.path.join(folder, "track %06d.mid" % i), "wb") as f:
+            f.write(content)
+
+
+def timed(command, folder):
+    with open(os.path.join(folder, "..", "stdout"), "wb") as out:
+        start = time.perf_counter()
+        subprocess.run(command, cwd=folder, input=b"\n\n", stdout=out, check=True)
+        return time.perf_counter() - start
+
+
+def syscalls(command, folder):
+    report = os.path.join(folder, "..", "strace.txt")
+    with open(os.path.join(folder, "..", "stdout"), "wb") as out:
+        subprocess.run(["strace", "-f", "-c", "-o", report] + command, cwd=folder, input=b"\n\n", stdout=out,
+                       check=True)
+    with open(report) as f:
+        for line in f:
+            if line.strip().endswith("total"):
+                return int(line.split()[3])
+    raise RuntimeError("no total in strace's report")
+
+
+def peak_kib(command, folder):
+    with open(os.path.join(folder, "..", "stdout"), "wb") as out:
+        done = subprocess.run(["/usr/bin/time", "-v"] + command, cwd=folder, input=b"\n\n", stdout=out,
+                              stderr=subprocess.PIPE, check=True)
+    return int(re.search(rb"Maximum resident set size \(kbytes\): (\d+)", done.stderr).group(1))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--work", default=None)
+    parser.add_argument("--sizes", type=int, nargs="+", default=[1000, 10000, 100000])
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--naive-up-to", type=int, default=10000)
+    args = parser.parse_args()
+    program = [os.path.abspath(os.path.join(args.build, "melotrim"))]
+    floor = [os.path.abspath(os.path.join(args.build, "bench", "floor"))]
+    naive = [sys.executable, NAIVE]
+    work = tempfile.mkdtemp(prefix="melotrim-bench-", dir=args.work)
+    rows = []
+    try:
+        for count in args.sizes:
+            folders = {}
+            for who in ["program", "floor", "naive"]:
+                if who == "naive" and count > args.naive_up_to:
+                    continue
+                folders[who] = os.path.join(work, "%d-%s" % (count, who), "files")
+                make_folder(folders[who], count)
+            # The first run queues and names every file; every later run does
+            # the same work again on the named files.
+            timed(program, folders["program"])
+            timed(floor, folders["floor"])
+            pairs = []
+            for _ in range(args.runs):
+                p = timed(program, folders["program"])
+                f = timed(floor, folders["floor"])
+                pairs.append((p, f))
+            row = {
+                "files": count,
+                "program s": statistics.median(p for p, _ in pairs),
+                "floor s": statistics.median(f for _, f in pairs),
+                "ratio": statistics.median(p / f for p, f in pairs),
+                "program calls/file": syscalls(program, folders["program"]) / count,
+                "floor calls/file": syscalls(floor, folders["floor"]) / count,
+                "program peak KiB": peak_kib(program, folders["program"]),
+                "floor peak KiB": peak_kib(floor, folders["floor"]),
+            }
+            if "naive" in folders:
+                timed(naive, folders["naive"])
+                row["naive s"] = statistics.median(timed(naive, folders["naive"]) for _ in range(args.runs))
+            rows.append(row)
+            for folder in folders.values():
+                shutil.rmtree(os.path.dirname(folder))
+            print_row(row, header=len(rows) == 1)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def print_row(row, header):
+    columns = [("files", "%8d"), ("program s", "%10.4f"), ("floor s", "%9.4f"), ("ratio", "%6.3f"),
+               ("files/s", "%9.0f"), ("program calls/file", "%8.2f"), ("floor calls/file", "%8.2f"),
+               ("program peak KiB", "%8d"), ("floor peak KiB", "%8d"), ("naive s", "%8.3f"), ("naive/program", "%6.1f")]
+    row = dict(row)
+    row["files/s"] = row["files"] / row["program s"]
+    if "naive s" in row:
+        row["naive/program"] = row["naive s"] / row["program s"]
+    if header:
+        print(" | ".join(name for name, _ in columns))
+    print(" | ".join((fmt % row[name]) if name in row else "-" for name, fmt in columns), flush=True)
+
+
+if __name__ == "__main__":
+    main()

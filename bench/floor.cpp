@@ -1,0 +1,138 @@
+// The floor for the benchmark: the same job as melotrim with exactly the
+// system calls that job needs and nothing else. Both passes, the listing, the
+// existence test, the no-replace rename, the exclusive open (open, the
+// read-only check, the lock), one read, the close, and the console and log
+// written in blocks of 256 bytes with texts of the program's lengths.
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "tags/scan_head.h"
+
+namespace {
+
+struct Out {
+  int fd;
+  int held = 0;
+  char buffer[256] = {};
+};
+
+void Put(Out& out, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    if (out.held == 256) {
+      if (write(out.fd, out.buffer, 256) != 256) _exit(217);
+      out.held = 0;
+    }
+    std::size_t take = std::min<std::size_t>(size, 256 - out.held);
+    std::memcpy(out.buffer + out.held, bytes, take);
+    out.held += static_cast<int>(take);
+    bytes += take;
+    size -= take;
+  }
+}
+
+void Put(Out& out, const std::string& s) { Put(out, s.data(), s.size()); }
+void Line(Out& out, std::size_t length) {  // a text of the program's length, and CR LF
+  static const char filler[64] = {};
+  Put(out, filler, length);
+  Put(out, "\r\n", 2);
+}
+void Flush(Out& out) {
+  if (out.held > 0 && write(out.fd, out.buffer, out.held) != out.held) _exit(217);
+  out.held = 0;
+}
+
+bool EndsWith(const char* name, std::size_t length, const char* suffix, std::size_t suffix_length) {
+  if (length < suffix_length) return false;
+  for (std::size_t i = 0; i < suffix_length; ++i) {
+    char c = name[length - suffix_length + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+unsigned char head[kHeadSize];
+
+}  // namespace
+
+int main() {
+  Out console{1};
+  for (std::size_t length : {16, 67, 10, 46, 23, 28, 34, 0, 38}) Line(console, length);
+  int log_fd = open("_mid_rename_log.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (log_fd < 0 || flock(log_fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(log_fd, 0) != 0) return 217;
+  Out log{log_fd};
+  Line(log, 16);
+  char input[256];
+  if (read(0, input, sizeof input) < 0) return 217;
+
+  std::string name, queued;
+  DIR* dir = opendir(".");
+  while (dirent* entry = readdir(dir)) {
+    std::size_t length = std::strlen(entry->d_name);
+    if (!EndsWith(entry->d_name, length, ".mid", 4)) continue;
+    name.assign(entry->d_name, length);
+    Put(console, name + ": ");
+    Put(log, name + ": ");
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+      Line(console, 15);
+      Line(log, 15);
+      continue;
+    }
+    queued.assign(name).append("._mlt_");
+    bool renamed = renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, queued.c_str(), RENAME_NOREPLACE) == 0;
+    Line(console, renamed ? 18 : 25);
+    Line(log, renamed ? 18 : 17);
+  }
+  closedir(dir);
+  Line(log, 29);
+
+  HeadScan scan;
+  dir = opendir(".");
+  while (dirent* entry = readdir(dir)) {
+    std::size_t length = std::strlen(entry->d_name);
+    if (!EndsWith(entry->d_name, length, "._mlt_", 6)) continue;
+    name.assign(entry->d_name, length);
+    Put(console, name + ": ");
+    Put(log, name + ": ");
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+      Line(console, 14);
+      Line(log, 14);
+      continue;
+    }
+    int fd = open(name.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, &st) != 0 || (st.st_mode & 0222) == 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) return 217;
+    ssize_t count = read(fd, head, kHeadSize);
+    close(fd);
+    if (count < 0) return 217;
+    ScanHead(head, static_cast<int>(count), scan);
+    if (!scan.name_made) {
+      Line(console, 23);
+      Line(log, 23);
+    } else if (renameat2(AT_FDCWD, name.c_str(), AT_FDCWD, scan.target_name.c_str(), RENAME_NOREPLACE) == 0) {
+      Line(console, 21);
+      Put(log, "переименован в \"");
+      Put(log, scan.target_name);
+      Put(log, "\"\r\n");
+    } else {
+      Line(console, 27);
+      Put(log, "не может быть переименован в \"");
+      Put(log, scan.target_name);
+      Put(log, "\"!\r\n");
+    }
+  }
+  closedir(dir);
+  Flush(log);
+  close(log_fd);
+  if (read(0, input, sizeof input) < 0) return 217;
+  Flush(console);
+  return 0;
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the Release program, the floor and the tag scanner's benchmark, and
+# prints the figures (not part of the tests: it measures, it does not judge).
+#   bench/run.sh [bench.py options, e.g. --sizes 1000 10000]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/lib.sh"
+need_build_tools
+need libbenchmark-dev:/usr/include/benchmark/benchmark.h strace:strace time:/usr/bin/time
+build="$root/build/bench"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMELOTRIM_BENCH=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+echo "== the tag scanner"
+"$build/bench/scan_head_bench"
+echo "== whole runs (folders under $build)"
+python3 "$root/bench/bench.py" --build "$build" --work "$build" "$@"
