@@ -7,7 +7,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/lib.sh"
 jobs=$(nproc)
 
-need_build_tools && need libgtest-dev:/usr/include/gtest/gtest.h valgrind:valgrind || {
+need_build_tools && need libgtest-dev:/usr/include/gtest/gtest.h valgrind:valgrind dpkg-dev:dpkg-shlibdeps \
+  man-db:man || {
   echo "FAILED: the build tools are missing (see above)"
   exit 1
 }

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Makes the .deb, unpacks it into a scratch root, checks its manual page and
+# runs the unpacked program over the demo folder.
+#   check_deb.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source_dir=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls -t "$build"/melotrim_*.deb | head -n 1)
+dpkg-deb --info "$deb" | grep -q 'Package: melotrim'
+dpkg -x "$deb" "$scratch/root"
+program="$scratch/root/usr/bin/melotrim"
+page="$scratch/root/usr/share/man/man1/melotrim.1"
+test -x "$program"
+test -f "$page"
+
+# The manual page renders without a warning.
+warnings=$(man --warnings -l "$page" 2>&1 >/dev/null)
+if [[ -n $warnings ]]; then
+  echo "manual page warnings: $warnings"
+  exit 1
+fi
+
+python3 "$source_dir/scripts/make_demo.py" "$scratch/demo"
+cd "$scratch/demo"
+printf '\n\n' | "$program" >/dev/null
+for name in "ABBA - Dancing Queen.mid" "Queen - Bohemian Rhapsody.mid" "06.mid._mlt_" "_mid_rename_log.txt"; do
+  test -f "$name" || { echo "missing after the run: $name"; exit 1; }
+done
+echo "the .deb installs a program that does the whole job: $(basename "$deb")"
