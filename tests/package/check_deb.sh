@@ -10,7 +10,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls -t "$build"/melotrim_*.deb | head -n 1)
-dpkg-deb --info "$deb" | grep -q 'Package: melotrim'
+[[ $(dpkg-deb --field "$deb" Package) == melotrim ]]
 dpkg -x "$deb" "$scratch/root"
 program="$scratch/root/usr/bin/melotrim"
 page="$scratch/root/usr/share/man/man1/melotrim.1"
