@@ -45,7 +45,7 @@ need_mingw() {
 # Cyrillic names to the disk's UTF-8 names.
 need_wine() {
   need wine64:/usr/lib/wine/wine64 wine:wine locales:/usr/share/i18n/locales/ru_RU || return 1
-  if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf8'; then
+  if ! locale -a 2>/dev/null | grep -ix 'ru_RU.utf8' >/dev/null; then
     if [[ $(id -u) -ne 0 ]]; then
       echo "melotrim: the locale ru_RU.UTF-8 is missing; as root: localedef -i ru_RU -f UTF-8 ru_RU.UTF-8" >&2
       return 1
