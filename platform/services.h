@@ -46,7 +46,8 @@ struct HeadFile {
   std::int64_t size = -1;           // its size at the open, where the platform tells it; -1: unknown
 };
 
-void ListCloseIfOpen(struct DirListing& listing);
+struct DirListing;
+void ListClose(DirListing& listing);
 
 // A listing of the working directory in progress.
 struct DirListing {
@@ -54,7 +55,9 @@ struct DirListing {
   const char* suffix = nullptr;  // names must end with this
 
   // A failure that ends the run inside a pass leaves its listing open.
-  ~DirListing() { ListCloseIfOpen(*this); }
+  ~DirListing() {
+    if (native != 0) ListClose(*this);
+  }
 };
 
 // ---- Process set-up (platform body) ----
@@ -121,10 +124,6 @@ bool ListNext(DirListing& listing, std::string& name);
 
 // Releases a listing that ListFirst started.
 void ListClose(DirListing& listing);
-
-inline void ListCloseIfOpen(DirListing& listing) {
-  if (listing.native != 0) ListClose(listing);
-}
 
 // ---- Single entries (platform body) ----
 

@@ -22,6 +22,7 @@
 
 #include "platform/fault.h"
 #include "platform/services.h"
+#include "platform/suffix.h"
 
 extern "C" char __executable_start;  // first byte of the program's image (GNU ld, lld)
 
@@ -98,19 +99,6 @@ int HoldExclusively(int fd, struct stat& st) {
   }
   if (code != 0) close(fd);
   return code;
-}
-
-bool EndsWithIgnoringCase(const char* name, std::size_t length, const char* suffix, std::size_t suffix_length) {
-  if (length < suffix_length) return false;
-  const char* tail = name + (length - suffix_length);
-  for (std::size_t i = 0; i < suffix_length; ++i) {
-    unsigned char a = static_cast<unsigned char>(tail[i]);
-    unsigned char b = static_cast<unsigned char>(suffix[i]);
-    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -213,13 +201,12 @@ bool ListFirst(DirListing& listing, const char* suffix, std::string& name) {
 
 bool ListNext(DirListing& listing, std::string& name) {
   DIR* dir = reinterpret_cast<DIR*>(listing.native);
-  std::size_t suffix_length = std::strlen(listing.suffix);
   for (;;) {
     // The end of the listing and a failed step both end the pass alike.
     dirent* entry = readdir(dir);
     if (entry == nullptr) return false;
     std::size_t length = std::strlen(entry->d_name);
-    if (EndsWithIgnoringCase(entry->d_name, length, listing.suffix, suffix_length)) {
+    if (EndsWithIgnoringCase(entry->d_name, length, listing.suffix)) {
       name.assign(entry->d_name, length);
       return true;
     }

@@ -7,6 +7,7 @@
 
 #include "platform/fault.h"
 #include "platform/services.h"
+#include "platform/suffix.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;  // first byte of the program's image
 
@@ -38,21 +39,6 @@ HANDLE Native(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 NativeHandle FromNative(HANDLE handle) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return kNoHandle;
   return reinterpret_cast<NativeHandle>(handle);
-}
-
-bool EndsWithIgnoringCase(const char* name, const char* suffix) {
-  std::size_t length = std::strlen(name);
-  std::size_t suffix_length = std::strlen(suffix);
-  if (length < suffix_length) return false;
-  const char* tail = name + (length - suffix_length);
-  for (std::size_t i = 0; i < suffix_length; ++i) {
-    unsigned char a = static_cast<unsigned char>(tail[i]);
-    unsigned char b = static_cast<unsigned char>(suffix[i]);
-    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -123,7 +109,7 @@ bool ListFirst(DirListing& listing, const char* suffix, std::string& name) {
   if (find == INVALID_HANDLE_VALUE) return false;
   listing.native = reinterpret_cast<std::intptr_t>(find);
   listing.suffix = suffix;
-  if (EndsWithIgnoringCase(entry.cFileName, suffix)) {
+  if (EndsWithIgnoringCase(entry.cFileName, std::strlen(entry.cFileName), suffix)) {
     name.assign(entry.cFileName);
     return true;
   }
@@ -137,7 +123,7 @@ bool ListNext(DirListing& listing, std::string& name) {
   // The end of the listing (ERROR_NO_MORE_FILES) and a failed step both end
   // the pass alike.
   while (FindNextFileA(reinterpret_cast<HANDLE>(listing.native), &entry)) {
-    if (EndsWithIgnoringCase(entry.cFileName, listing.suffix)) {
+    if (EndsWithIgnoringCase(entry.cFileName, std::strlen(entry.cFileName), listing.suffix)) {
       name.assign(entry.cFileName);
       return true;
     }
