@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/lib.sh"
 jobs=$(nproc)
 
-need_build_tools && need libgtest-dev:/usr/include/gtest/gtest.h valgrind:valgrind dpkg-dev:dpkg-shlibdeps \
+need_build_tools && need libgtest-dev:/usr/include/gtest/gtest.h valgrind:valgrind dpkg-dev:dpkg-shlibdeps file:file \
   man-db:man || {
   echo "FAILED: the build tools are missing (see above)"
   exit 1

@@ -28,7 +28,8 @@ TIMEOUT = 120
 WINE_DIFFERENCES = {
     "root": "Wine running as root ignores the read-only attribute (it maps it to the Unix write bits, which "
             "bind no root): when the tests run as root, every Wine program runs as the user nobody, with a "
-            "prefix of its own, and the case folders are handed to that user.",
+            "prefix of its own, from a folder in the system's temporary space that nobody can reach, and the "
+            "case folders are handed to that user.",
     "closed stdin": "Wine turns a closed descriptor 0 into a handle whose ReadFile fails with error 1 "
                     "(ERROR_INVALID_FUNCTION) instead of no handle at all: the report names code 001.",
     "names": "Wine keeps names on the disk in UTF-8 and shows them to the program in the ANSI code page, "

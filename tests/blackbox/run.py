@@ -9,8 +9,10 @@ WINEPREFIX, with a Russian locale: ANSI code page 1251, OEM code page 866.
 import argparse
 import os
 import shlex
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -46,10 +48,17 @@ def main():
     suite = loader.discover(os.path.dirname(os.path.abspath(__file__)), pattern="test_*.py")
     for name, reason in harness.WINE_DIFFERENCES.items() if args.wine else []:
         print(f"wine difference '{name}': {reason}")
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    if args.wine:
-        subprocess.run(harness.EXEC_PREFIX[:-1] + ["wineserver", "-k"])
+    try:
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+    finally:
+        if args.wine:
+            subprocess.run(harness.EXEC_PREFIX[:-1] + ["wineserver", "-k"])
+        if NOBODYS:
+            shutil.rmtree(NOBODYS, ignore_errors=True)
     sys.exit(0 if result.wasSuccessful() else 1)
+
+
+NOBODYS = None  # as root: the folder of everything the user nobody runs or writes
 
 
 def start_wine(prefix):
@@ -58,14 +67,25 @@ def start_wine(prefix):
     os.environ.pop("DISPLAY", None)
     run_as = []
     if os.geteuid() == 0:
-        # See WINE_DIFFERENCES["root"]. The prefix and HOME must be nobody's.
+        # See WINE_DIFFERENCES["root"]. The user nobody may not reach the
+        # build folder (a checkout under /root): its prefix, the programs and
+        # the case folders go into a folder of the system's temporary space.
+        global NOBODYS
+        NOBODYS = tempfile.mkdtemp(prefix="melotrim-wine-")
+        os.chmod(NOBODYS, 0o755)
         harness.RUN_AS = 65534
-        os.makedirs(prefix, exist_ok=True)
+        prefix = os.path.join(NOBODYS, "prefix")
+        os.mkdir(prefix)
         os.chown(prefix, harness.RUN_AS, harness.RUN_AS)
-        os.environ["HOME"] = prefix
+        os.environ.update(WINEPREFIX=prefix, HOME=prefix)
+        for attribute in ["PROGRAM", "HOLD_PROGRAM"]:
+            copy = os.path.join(NOBODYS, os.path.basename(getattr(harness, attribute)))
+            shutil.copy(getattr(harness, attribute), copy)
+            os.chmod(copy, 0o755)
+            setattr(harness, attribute, copy)
+        harness.WORK_ROOT = os.path.join(NOBODYS, "cases")
+        os.mkdir(harness.WORK_ROOT)
         run_as = ["setpriv", f"--reuid={harness.RUN_AS}", f"--regid={harness.RUN_AS}", "--clear-groups", "--"]
-        if harness.WORK_ROOT:
-            os.chmod(harness.WORK_ROOT, 0o755)
     harness.EXEC_PREFIX = run_as + ["wine"] + harness.EXEC_PREFIX
     # One wine server for the whole suite: one started by a case would
     # inherit its limits (a case's file-size limit crashes it).
