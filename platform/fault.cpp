@@ -14,9 +14,9 @@ struct FaultPlan {
 
 FaultPlan LoadPlan() {
   FaultPlan plan;
-  if (const char* spec = std::getenv("MELOTRIM_FAULT")) {
+  if (const char* text = std::getenv("MELOTRIM_FAULT")) {
     char* end = nullptr;
-    plan.target = std::strtol(spec, &end, 10);
+    plan.target = std::strtol(text, &end, 10);
     plan.persistent = end != nullptr && *end == '+';
   }
   return plan;

@@ -4,10 +4,10 @@
 # need PACKAGE:PROBE ... -- PROBE is a command name or an absolute path that
 # the package provides. Installs every missing package in one apt-get call.
 need() {
-  local missing=() spec pkg probe
-  for spec in "$@"; do
-    pkg=${spec%%:*}
-    probe=${spec#*:}
+  local missing=() wanted pkg probe
+  for wanted in "$@"; do
+    pkg=${wanted%%:*}
+    probe=${wanted#*:}
     if [[ $probe == /* ]]; then
       [[ -e $probe ]] && continue
     else

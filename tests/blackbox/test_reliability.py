@@ -154,8 +154,8 @@ class CountedFaults(Case):
         for name in os.listdir(self.dir.encode()):
             os.remove(os.path.join(self.dir.encode(), name))
 
-    def run_faulted(self, spec, record, tty_out):
-        env = dict(os.environ, MELOTRIM_FAULT=spec, MELOTRIM_FAULT_RECORD=record)
+    def run_faulted(self, plan, record, tty_out):
+        env = dict(os.environ, MELOTRIM_FAULT=plan, MELOTRIM_FAULT_RECORD=record)
         if not tty_out:
             return self.run_program(program=harness.FAULT_PROGRAM, env=env)
         # A terminal: the device flag is set, and every end of a write is a
