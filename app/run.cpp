@@ -89,13 +89,14 @@ void Run(TextChannel& console, LineInput& input, TextChannel& log) {
 void WriteFailureReport(TextChannel& console, const RunFailure& failure) {
   char address[9];
   std::snprintf(address, sizeof address, "%08X", static_cast<unsigned>(failure.address));
+  std::string_view kind = "EInOutError";
   std::string_view message = FailureMessage(failure.code);
   char unknown[48];
   if (message.empty()) {
+    kind = "Exception";
     int n = std::snprintf(unknown, sizeof unknown, "Unknown Run-Time error : %03d", failure.code);
     message = std::string_view(unknown, static_cast<std::size_t>(n));
   }
-  std::string_view kind = FailureMessage(failure.code).empty() ? "Exception" : "EInOutError";
 
   ChannelWrite(console, "An unhandled exception occurred at $");
   ChannelWrite(console, address);

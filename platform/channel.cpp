@@ -19,7 +19,6 @@ constexpr unsigned char kLf = 0x0A;
 int WriteHeld(TextChannel& channel) {
   if (channel.held == 0) return 0;
   int written = FAULT_AT(kDiskFull) ? 0 : NativeWrite(channel.handle, channel.buffer, channel.held);
-  if (written < 0) written = 0;
   if (written < channel.held) {
     std::memmove(channel.buffer, channel.buffer + written, channel.held - written);
     channel.held -= written;

@@ -147,6 +147,17 @@ class Case(unittest.TestCase):
     def names(self):
         return sorted(self.program_name(n) for n in os.listdir(self.dir.encode()))
 
+    def clear(self):
+        """Removes every entry of the folder (files only are made there)."""
+        for name in os.listdir(self.dir.encode()):
+            os.remove(os.path.join(self.dir.encode(), name))
+
+    def start(self, stdout=subprocess.PIPE):
+        """Starts the program in the folder with a standard input to write to."""
+        self.hand_over()
+        return subprocess.Popen(self.command(), cwd=self.dir, stdin=subprocess.PIPE, stdout=stdout,
+                                stderr=subprocess.PIPE)
+
     @contextlib.contextmanager
     def held(self, name):
         """Another running program holds the file open, exclusively."""

@@ -150,10 +150,6 @@ class CountedFaults(Case):
         self.clear()
         return r
 
-    def clear(self):
-        for name in os.listdir(self.dir.encode()):
-            os.remove(os.path.join(self.dir.encode(), name))
-
     def run_faulted(self, plan, record, tty_out):
         env = dict(os.environ, MELOTRIM_FAULT=plan, MELOTRIM_FAULT_RECORD=record)
         if not tty_out:
@@ -251,8 +247,7 @@ class FullDisk(Case):
         self.assertEqual(ref.status, 0)
         size = len(ref.log)
         self.assertGreater(size, 600)
-        for name in os.listdir(self.dir.encode()):
-            os.remove(os.path.join(self.dir.encode(), name))
+        self.clear()
         # Inside a block, at its edges, and at the close (the last bytes).
         for limit in [1, 255, 256, 257, 511, 512, size - 1]:
             with self.subTest(limit=limit):
@@ -273,8 +268,7 @@ class FullDisk(Case):
                 r = self.run_program()
                 self.assertEqual(r.status, 0)
                 library.check_done()
-                for name in os.listdir(self.dir.encode()):
-                    os.remove(os.path.join(self.dir.encode(), name))
+                self.clear()
 
 
 @unittest.skipIf(harness.WINE, "the fault build and the kills are of the Linux program")
@@ -306,8 +300,7 @@ class Kills(Case):
             with open(os.path.join(twin, LOG_NAME), "rb") as f:
                 whole_log = f.read()
 
-            proc = subprocess.Popen(self.command(), cwd=self.dir, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
+            proc = self.start(stdout=subprocess.DEVNULL)
             proc.stdin.write(b"\n\n")
             proc.stdin.flush()
             time.sleep(rng.uniform(0, whole))
@@ -316,6 +309,7 @@ class Kills(Case):
                 kills += 1
             proc.wait()
             proc.stdin.close()
+            proc.stderr.close()
             library.check_nothing_lost()
             log = self.content(LOG)
             if proc.returncode == -signal.SIGKILL and log != previous_log:
@@ -336,9 +330,7 @@ class SecondCopy(Case):
     def test_a_second_copy_finds_the_log_held(self):
         library = Library(self, tagged=3, untagged=1)
         library.make()
-        self.hand_over()
-        first = subprocess.Popen(self.command(), cwd=self.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE)
+        first = self.start()
         try:
             deadline = time.monotonic() + harness.TIMEOUT
             while not os.path.exists(self.path(LOG)):  # the first copy waits at its first Enter

@@ -31,11 +31,6 @@ class StandardInput(Case):
     run stops there. The pipe stays open, so a wait that reads more than it
     should hangs the run."""
 
-    def start(self):
-        self.hand_over()
-        return subprocess.Popen(self.command(), cwd=self.dir, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE)
-
     def finish(self, proc):
         out, err = proc.communicate(timeout=harness.TIMEOUT)
         self.assertEqual(err, b"")

@@ -49,8 +49,7 @@ class SameBytes(Case):
         make_folder()
         windows = self.run_program()
         windows_names = self.names()
-        for name in os.listdir(self.dir):
-            os.remove(os.path.join(self.dir, name))
+        self.clear()
         make_folder()
         linux = subprocess.run([harness.NATIVE_PROGRAM], cwd=self.dir, input=b"\n\n", stdout=subprocess.PIPE,
                                timeout=harness.TIMEOUT)
