@@ -2,18 +2,20 @@
 
 #include <string_view>
 
-#include "passes/log_texts.h"
 #include "passes/passes.h"
-#include "passes/report.h"
-#include "platform/codepage.h"
-#include "platform/failure.h"
+#include "platform/checked_lines.h"
+#include "platform/failure_path.h"
+#include "vocabulary/codepage.h"
+#include "vocabulary/log_texts.h"
+#include "vocabulary/names.h"
+#include "vocabulary/version.h"
 
 namespace {
 
 // The banner, in code page 866.
 constexpr auto kBanner1 = Cp866(u8">>> Melotrim <<<");
 constexpr auto kBanner2 = Cp866(u8"Программа переименовывания MIDI-файлов, достатых из дисков Karaoke.");
-constexpr auto kBanner3 = Cp866(u8"Версия 0.2");
+constexpr auto kBanner3 = Cp866(u8"Версия " MELOTRIM_VERSION);
 constexpr auto kBanner4 = Cp866(u8"Должна быть запущена из папки с *.mid файлами!");
 constexpr auto kBanner5 = Cp866(u8"Автор: команда Melotrim");
 constexpr auto kBanner6 = Cp866(u8"e-mail: melotrim@example.org");
@@ -22,7 +24,7 @@ constexpr auto kBanner7 = Cp866(u8"WWW: https://melotrim.example.org/");
 constexpr auto kBanner9 = Cp866(u8"Для начала процесса нажмите any key :)");
 static_assert(kBanner1.size == 16);
 static_assert(kBanner2.size == 67);
-static_assert(kBanner3.size == 10);
+static_assert(kBanner3.size == 7 + kVersionLength);
 static_assert(kBanner4.size == 46);
 static_assert(kBanner9.size == 38);
 

@@ -12,8 +12,9 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
-#include "platform/suffix.h"
+#include "vocabulary/names.h"
 #include "tags/scan_head.h"
 
 namespace {
@@ -53,9 +54,9 @@ void Flush(Out& out) {
 // end of the listing.
 bool NextEntry(DIR* dir, const char* suffix, std::string& name) {
   while (dirent* entry = readdir(dir)) {
-    std::size_t length = std::strlen(entry->d_name);
-    if (EndsWithIgnoringCase(entry->d_name, length, suffix)) {
-      name.assign(entry->d_name, length);
+    std::string_view entry_name = entry->d_name;
+    if (EndsWithIgnoringCase(entry_name, suffix)) {
+      name.assign(entry_name);
       return true;
     }
   }

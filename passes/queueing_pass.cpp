@@ -1,12 +1,14 @@
 #include <string>
 
-#include "passes/log_texts.h"
 #include "passes/passes.h"
-#include "passes/report.h"
+#include "platform/checked_lines.h"
+#include "vocabulary/codepage.h"
+#include "vocabulary/log_texts.h"
+#include "vocabulary/names.h"
 
 namespace {
 
-// The console's texts; the log's are in passes/log_texts.h.
+// The console's texts; the log's are in vocabulary/log_texts.h.
 constexpr auto kNotFound = Cp866(u8" Файл не найден");
 constexpr auto kQueued = Cp866(u8"Добавлен в очередь");
 constexpr auto kRenameFailed = Cp866(u8"Ошибка переименовывания\u00A0!");

@@ -1,13 +1,15 @@
 #include <string>
 
-#include "passes/log_texts.h"
 #include "passes/passes.h"
-#include "passes/report.h"
+#include "platform/checked_lines.h"
+#include "vocabulary/codepage.h"
+#include "vocabulary/log_texts.h"
+#include "vocabulary/names.h"
 #include "tags/scan_head.h"
 
 namespace {
 
-// The console's texts; the log's are in passes/log_texts.h.
+// The console's texts; the log's are in vocabulary/log_texts.h.
 constexpr auto kNotFound = Cp866(u8"файл не найден");
 constexpr auto kNoName = Cp866(u8"ошибка получения имени!");
 constexpr auto kRenamed = Cp866(u8"успешно переименован.");

@@ -2,7 +2,7 @@
 // write and the one read underneath come from the platform body.
 #include <cstring>
 
-#include "platform/failure.h"
+#include "vocabulary/failure_codes.h"
 #include "platform/fault.h"
 #include "platform/native.h"
 #include "platform/services.h"

@@ -2,13 +2,14 @@
 // and the platform body under them. Only platform/ includes this header.
 //
 // Each call here is a system call or two and the translation of the
-// system's error into a failure code (platform/failure.h); the rules that
+// system's error into a failure code (vocabulary/failure_codes.h); the rules that
 // hold on every platform stay above the seam.
 #pragma once
 
 #include <string>
 
 #include "platform/services.h"
+#include "vocabulary/failure_codes.h"
 
 // Hands `size` bytes to the system. Returns the number of bytes written;
 // fewer than `size` is a failure. A standard output left non-blocking by the

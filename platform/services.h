@@ -7,7 +7,7 @@
 // translation of the system's errors: services_posix.cpp or
 // services_win32.cpp, picked by the build. Their seam is platform/native.h.
 //
-// Failure codes (platform/failure.h): every checked operation returns 0 on
+// Failure codes (vocabulary/failure_codes.h): every checked operation returns 0 on
 // success or a failure code. Results marked [[nodiscard]] must be checked as
 // soon as they return.
 #pragma once

@@ -2,7 +2,7 @@
 // like when it opens, the log's write-out before its close, the refusal of a
 // 0x00 in a target name, and the fault points of test builds. The system
 // calls under them come from the platform body (platform/native.h).
-#include "platform/failure.h"
+#include "vocabulary/failure_codes.h"
 #include "platform/fault.h"
 #include "platform/native.h"
 #include "platform/services.h"

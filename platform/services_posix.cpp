@@ -15,8 +15,8 @@
 // - the A calls take and give names in the ANSI code page, 1251 for our
 //   users, and Windows converts them to the disk's own names: here the
 //   disk's names are UTF-8, and the same conversion happens at this edge
-//   (DiskName, ProgramName), so that everything above holds code page 1251
-//   names on both platforms. Unlike Windows, a disk name that code page 1251
+//   (DiskName, ProgramName, in disk_names_posix.cpp), so that everything
+//   above holds code page 1251 names on both platforms. Unlike Windows, a disk name that code page 1251
 //   cannot hold exactly gets no "best fit" stand-in: its entry is listed
 //   with '?' marks and counts as not existing.
 #include <dirent.h>
@@ -31,115 +31,15 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/failure.h"
+#include "platform/disk_names_posix.h"
 #include "platform/native.h"
 #include "platform/services.h"
-#include "platform/suffix.h"
+#include "vocabulary/failure_codes.h"
+#include "vocabulary/names.h"
 
 extern "C" char __executable_start;  // first byte of the program's image (GNU ld, lld)
 
 namespace {
-
-// ---- Names: code page 1251 in the program, UTF-8 on the disk ----
-
-// The character of each code page 1251 byte from 0x80 on, as Windows maps
-// it; 0x98, which the code page leaves undefined, becomes U+0098 there too.
-constexpr char16_t kCp1251High[128] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
-    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
-    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
-    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
-    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
-    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
-    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
-    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
-};
-static_assert(kCp1251High[0xC0 - 0x80] == 0x0410 && kCp1251High[0xFF - 0x80] == 0x044F);
-
-// Room for any name the program hands over: a target name is at most 1028
-// code page 1251 bytes, each at most 3 bytes of UTF-8. A longer name (from
-// an edited log) does not fit and is refused like a name the system refuses.
-constexpr std::size_t kDiskNameSize = 4096;
-
-// The UTF-8 disk name of a code page 1251 name, up to its first 0x00, as
-// the system receives it. Returns nullptr when it does not fit.
-const char* DiskName(const std::string& name, char (&disk)[kDiskNameSize]) {
-  std::size_t out = 0;
-  for (unsigned char byte : name) {
-    if (byte == 0) break;
-    if (out + 4 > kDiskNameSize) return nullptr;
-    char32_t c = byte < 0x80 ? byte : kCp1251High[byte - 0x80];
-    if (c < 0x80) {
-      disk[out++] = static_cast<char>(c);
-    } else if (c < 0x800) {
-      disk[out++] = static_cast<char>(0xC0 | (c >> 6));
-      disk[out++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      disk[out++] = static_cast<char>(0xE0 | (c >> 12));
-      disk[out++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      disk[out++] = static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  disk[out] = '\0';
-  return disk;
-}
-
-// The code page 1251 byte of a character, or 0 when the code page has none.
-unsigned char Cp1251Byte(char32_t c) {
-  if (c < 0x80) return static_cast<unsigned char>(c);
-  if (c >= 0x0410 && c <= 0x044F) return static_cast<unsigned char>(0xC0 + (c - 0x0410));  // А..я
-  for (int i = 0; i < 0x40; ++i) {
-    if (kCp1251High[i] == c) return static_cast<unsigned char>(0x80 + i);
-  }
-  return 0;
-}
-
-// The code page 1251 name of a UTF-8 disk name. Returns false when the name
-// cannot be given exactly: each character that the code page lacks, and
-// each byte that is not part of a UTF-8 character, is then a '?'. A
-// character beyond U+FFFF gives two, as Windows shows its two UTF-16 halves.
-// `name` keeps its capacity, so listing a folder does not allocate per entry.
-bool ProgramName(const char* disk, std::string& name) {
-  name.clear();
-  bool exact = true;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(disk);
-  while (*p != 0) {
-    unsigned char lead = *p;
-    int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-    char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-    bool valid = length > 0;
-    for (int i = 1; valid && i < length; ++i) {
-      if ((p[i] & 0xC0) != 0x80) valid = false;
-      else c = (c << 6) | (p[i] & 0x3F);
-    }
-    // Overlong forms, UTF-16 halves and values past U+10FFFF are no characters.
-    static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid && (c < kLeast[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) valid = false;
-    if (!valid) {
-      name.push_back('?');
-      exact = false;
-      ++p;
-      continue;
-    }
-    p += length;
-    unsigned char byte = Cp1251Byte(c);
-    if (byte != 0 || c == 0) {
-      name.push_back(static_cast<char>(byte));
-    } else {
-      name.append(c > 0xFFFF ? "??" : "?");
-      exact = false;
-    }
-  }
-  return exact;
-}
 
 // The last listed entry, when its name could not be given exactly: that
 // name stands for no file, also where a file of that very name (say "??.mid")
@@ -207,10 +107,6 @@ bool FillIfClosed(int fd) {
   return true;
 }
 
-// Gives the open file exclusively to us, as share mode 0 does on Windows:
-// refuses a read-only file (no write permission bit) and a file that another
-// opener holds locked. Returns 0 or a failure code, with the file's status in
-// `st`; closes fd on failure.
 // Takes the exclusive lock that every opener of ours takes. Returns 0, or
 // the errno of a refused lock (EWOULDBLOCK: another opener holds it). A
 // filesystem without locks (ENOLCK) lets the program go on unlocked.
@@ -221,6 +117,10 @@ int LockExclusively(int fd) {
   return rc != 0 && errno != ENOLCK ? errno : 0;
 }
 
+// Gives the open file exclusively to us, as share mode 0 does on Windows:
+// refuses a read-only file (no write permission bit) and a file that another
+// opener holds locked. Returns 0 or a failure code, with the file's status in
+// `st`; closes fd on failure.
 int HoldExclusively(int fd, struct stat& st) {
   int code = 0;
   if (fstat(fd, &st) != 0) {
@@ -346,7 +246,7 @@ bool ListNext(DirListing& listing, std::string& name) {
     dirent* entry = readdir(dir);
     if (entry == nullptr) return false;
     bool exact = ProgramName(entry->d_name, name);
-    if (EndsWithIgnoringCase(name.data(), name.size(), listing.suffix)) {
+    if (EndsWithIgnoringCase(name, listing.suffix)) {
       // A '?' stands for one byte or more of the disk name, so the name fits.
       last_inexact.listed = !exact;
       if (last_inexact.listed) {

@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "platform/failure.h"
 #include "platform/native.h"
 #include "platform/services.h"
-#include "platform/suffix.h"
+#include "vocabulary/failure_codes.h"
+#include "vocabulary/names.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;  // first byte of the program's image
 
@@ -129,7 +129,7 @@ bool ListFirst(DirListing& listing, const char* suffix, std::string& name) {
   if (find == INVALID_HANDLE_VALUE) return false;
   listing.native = reinterpret_cast<NativeHandle>(find);
   listing.suffix = suffix;
-  if (EndsWithIgnoringCase(entry.cFileName, std::strlen(entry.cFileName), suffix)) {
+  if (EndsWithIgnoringCase(entry.cFileName, suffix)) {
     name.assign(entry.cFileName);
     return true;
   }
@@ -143,7 +143,7 @@ bool ListNext(DirListing& listing, std::string& name) {
   // The end of the listing (ERROR_NO_MORE_FILES) and a failed step both end
   // the pass alike.
   while (FindNextFileA(Native(listing.native), &entry)) {
-    if (EndsWithIgnoringCase(entry.cFileName, std::strlen(entry.cFileName), listing.suffix)) {
+    if (EndsWithIgnoringCase(entry.cFileName, listing.suffix)) {
       name.assign(entry.cFileName);
       return true;
     }

@@ -1,7 +1,7 @@
 #include "undo/log_reader.h"
 
-#include "passes/log_texts.h"
-#include "passes/report.h"
+#include "vocabulary/log_texts.h"
+#include "vocabulary/names.h"
 
 namespace {
 
@@ -11,10 +11,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 bool StartsWithHeader(std::string_view log) {
   return log.substr(0, kLogHeader.view().size()) == kLogHeader.view() &&
          log.substr(kLogHeader.view().size(), kLineEnd.size()) == kLineEnd;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 // A line NAME + ": " + `outcome`: gives NAME.

@@ -2,15 +2,10 @@
 
 #include <algorithm>
 
-#include "passes/report.h"
-#include "platform/suffix.h"
 #include "undo/log_reader.h"
+#include "vocabulary/names.h"
 
 namespace {
-
-bool EndsWithNoCase(std::string_view name, const char* suffix) {
-  return EndsWithIgnoringCase(name.data(), name.size(), suffix);
-}
 
 // A renaming line, before it is joined to its file.
 struct Renaming {
@@ -107,7 +102,7 @@ UndoPlan MakePlan(std::string_view log, NameTest plain_name, const NameFold& fol
       case LineKind::kQueued:
         in_place = !renaming_pass;
         if (!in_place) break;
-        if (EndsWithNoCase(line.name, kMidSuffix) && plain_name(line.name)) {
+        if (EndsWithIgnoringCase(line.name, kMidSuffix) && plain_name(line.name)) {
           queueings.push_back({line.name, number, false});
         } else {
           plan.notes.push_back({number, NoteKind::kRefused});
@@ -117,7 +112,7 @@ UndoPlan MakePlan(std::string_view log, NameTest plain_name, const NameFold& fol
         in_place = renaming_pass;
         if (!in_place) break;
         {
-          bool refused = !EndsWithNoCase(line.name, kQueueSuffix) || !EndsWithNoCase(line.target, kMidSuffix) ||
+          bool refused = !EndsWithIgnoringCase(line.name, kQueueSuffix) || !EndsWithIgnoringCase(line.target, kMidSuffix) ||
                          !plain_name(line.name) || !plain_name(line.target);
           renamings.push_back({line.name, line.target, number, refused, refused});
           if (refused) plan.notes.push_back({number, NoteKind::kRefused});
@@ -152,7 +147,7 @@ UndoPlan MakePlan(std::string_view log, NameTest plain_name, const NameFold& fol
   // pass appended the suffix as it is written, in small letters.
   auto queued_by_this_run = [&](std::string_view queued) -> UndoFile* {
     constexpr std::string_view suffix = kQueueSuffix;
-    if (queued.size() <= suffix.size() || queued.substr(queued.size() - suffix.size()) != suffix) return nullptr;
+    if (queued.size() <= suffix.size() || !EndsWith(queued, suffix)) return nullptr;
     return const_cast<UndoFile*>(plan.FileWithOriginal(queued.substr(0, queued.size() - suffix.size())));
   };
 

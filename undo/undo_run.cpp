@@ -5,14 +5,16 @@
 #include <string_view>
 #include <vector>
 
-#include "passes/log_texts.h"
-#include "passes/report.h"
-#include "platform/codepage.h"
-#include "platform/failure.h"
+#include "platform/checked_lines.h"
+#include "platform/failure_path.h"
 #include "platform/services.h"
 #include "tags/scan_head.h"
 #include "undo/log_reader.h"
 #include "undo/plan.h"
+#include "vocabulary/codepage.h"
+#include "vocabulary/log_texts.h"
+#include "vocabulary/names.h"
+#include "vocabulary/version.h"
 
 namespace {
 
@@ -31,22 +33,22 @@ consteval BothPages<N> Both(const char8_t (&s)[N]) {
 // The banner, in code page 866.
 constexpr auto kBanner1 = Cp866(u8">>> Melotrim: отмена <<<");
 constexpr auto kBanner2 = Cp866(u8"Возвращает файлам имена, которые были до последнего запуска Melotrim.");
-constexpr auto kBanner3 = Cp866(u8"Версия 0.2");
+constexpr auto kBanner3 = Cp866(u8"Версия " MELOTRIM_VERSION);
 constexpr auto kBanner4 = Cp866(u8"Должна быть запущена из папки, где запускалась Melotrim!");
 // Line 5 is empty: a line end alone.
 constexpr auto kBanner6 = Cp866(u8"Для начала отмены нажмите Enter");
-static_assert(kBanner1.size == 24 && kBanner2.size == 69 && kBanner3.size == 10);
+static_assert(kBanner1.size == 24 && kBanner2.size == 69 && kBanner3.size == 7 + kVersionLength);
 static_assert(kBanner4.size == 56 && kBanner6.size == 31);
 
-constexpr auto kUndoLogHeader = Cp1251(u8"Melotrim 0.2 undo log");
-static_assert(kUndoLogHeader.size == 21);
+constexpr auto kUndoLogHeader = Cp1251(u8"Melotrim " MELOTRIM_VERSION " undo log");
+static_assert(kUndoLogHeader.size == 18 + kVersionLength);
 
 // The whole-line answers about the run's log.
 constexpr auto kNoLog = Both(u8"Журнал _mid_rename_log.txt не найден: отменять нечего.");
 constexpr auto kEmptyLog = Both(u8"Журнал _mid_rename_log.txt пуст: отменять нечего.");
-constexpr auto kForeignLog = Both(u8"Файл _mid_rename_log.txt - не журнал Melotrim 0.2: отменять нечего.");
+constexpr auto kForeignLog = Both(u8"Файл _mid_rename_log.txt - не журнал Melotrim " MELOTRIM_VERSION ": отменять нечего.");
 constexpr auto kHeldLog = Both(u8"Журнал _mid_rename_log.txt занят: Melotrim работает в этой папке. Ничего не изменено.");
-static_assert(kNoLog.log.size == 54 && kEmptyLog.log.size == 49 && kForeignLog.log.size == 67);
+static_assert(kNoLog.log.size == 54 && kEmptyLog.log.size == 49 && kForeignLog.log.size == 64 + kVersionLength);
 static_assert(kHeldLog.log.size == 85);
 
 // A step's outcome, after "NAME: ", NAME being the name the log gives.
@@ -75,8 +77,6 @@ constexpr auto kTotalLeft = Both(u8", оставлено ");
 constexpr auto kTotalSkipped = Both(u8", пропущено строк ");
 static_assert(kTotal.log.size == 18 && kTotalAlready.log.size == 15 && kTotalLeft.log.size == 12);
 static_assert(kTotalSkipped.log.size == 18);
-
-constexpr char kUndoLogName[] = "_mid_undo_log.txt";
 
 // The run's log is read in blocks of this size.
 constexpr int kReadBlock = 1 << 16;
@@ -180,26 +180,26 @@ enum class Stand : unsigned char {
   kLeft,         // stays where it is
 };
 
-// Who stands at `target`, the target of `file`, which is also the original
-// name of `other`: after the run it was `file`, after the undo of `other` it
-// is `other`. Its tags tell: the run named `file` after them.
-enum class Holder { kThisFile, kOther, kUnknown };
+// Which file bears the name `target`, the target of `file` and also the
+// original name of `other`: after the run it was `file`, after the undo of
+// `other` it is `other`. Its tags tell: the run named `file` after them.
+enum class Bearer { kThisFile, kOther, kUnknown };
 
-Holder WhoHolds(const UndoFile& other, const std::string& target, std::string& scratch) {
+Bearer WhoBears(const UndoFile& other, const std::string& target, std::string& scratch) {
   QueuedName(other, scratch);
-  if (EntryKindOf(scratch) == EntryKind::kFile) return Holder::kThisFile;  // `other` waits at its queued name
-  if (other.target.empty()) return Holder::kOther;  // `other` was never anywhere else
+  if (EntryKindOf(scratch) == EntryKind::kFile) return Bearer::kThisFile;  // `other` waits at its queued name
+  if (other.target.empty()) return Bearer::kOther;  // `other` was never anywhere else
   HeadFile file;
   bool held = false;
-  if (ReadOpen(file, target, held) != 0) return Holder::kUnknown;
+  if (ReadOpen(file, target, held) != 0) return Bearer::kUnknown;
   static unsigned char head[kHeadSize];
   int count = 0;
   int code = HeadRead(file, head, kHeadSize, count);
   HeadClose(file);
-  if (code != 0) return Holder::kUnknown;
+  if (code != 0) return Bearer::kUnknown;
   static ScanResult scan;
   ScanHead(head, count, scan);
-  return scan.name_made && scan.target_name == target ? Holder::kThisFile : Holder::kOther;
+  return scan.name_made && scan.target_name == target ? Bearer::kThisFile : Bearer::kOther;
 }
 
 void TakeBack(Undo& undo, const UndoPlan& plan) {
@@ -233,14 +233,14 @@ void TakeBack(Undo& undo, const UndoPlan& plan) {
       at_target = EntryKindOf(to) != EntryKind::kFile;  // named as it was: back unless it waits queued
     } else if (at_target) {
       const UndoFile* other = plan.FileWithOriginal(file.target);
-      Holder holder = other == nullptr || other->blocked ? Holder::kThisFile : WhoHolds(*other, from, scratch);
-      if (holder == Holder::kUnknown) {  // its head cannot be read: leave it rather than guess
+      Bearer bearer = other == nullptr || other->blocked ? Bearer::kThisFile : WhoBears(*other, from, scratch);
+      if (bearer == Bearer::kUnknown) {  // its head cannot be read: leave it rather than guess
         WriteName(undo, from);
         WriteFailed(undo, to);
         stand[index] = Stand::kLeft;
         continue;
       }
-      if (holder == Holder::kThisFile) {
+      if (bearer == Bearer::kThisFile) {
         WriteName(undo, from);
         stand[index] = RenameBack(undo, from, to) ? Stand::kQueuedMoved : Stand::kLeft;
         continue;

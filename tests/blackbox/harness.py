@@ -127,6 +127,14 @@ REPORT_RE = re.compile(
     rb"(EInOutError|Exception) : ([^\r\n]*)\r\n"
     rb"  \$([0-9A-F]{8})\r\n\r\n\Z")
 
+
+def split_report(stdout):
+    """(text before the report, the report's match or None)."""
+    m = re.search(rb"An unhandled exception occurred at .*\Z", stdout, re.S)
+    if not m:
+        return stdout, None
+    return stdout[:m.start()], REPORT_RE.match(m.group(0))
+
 MESSAGES = {2: "File not found", 3: "Invalid filename", 4: "Too many open files", 5: "Access denied",
             6: "Invalid file handle", 101: "Disk Full"}
 

@@ -16,8 +16,8 @@ import tty
 import unittest
 
 import harness
-from harness import (BANNER, CRLF, LOG_HEADER, LOG_NAME, LOG_SECOND_PASS, QUEUED, QUEUE_FAILED, REPORT_RE,
-                     RENAMED, Case, head)
+from harness import (BANNER, CRLF, LOG_HEADER, LOG_NAME, LOG_SECOND_PASS, QUEUED, QUEUE_FAILED,
+                     RENAMED, Case, head, split_report)
 
 LOG = LOG_NAME.encode()
 FIGURES = {}  # what the suite measured, printed at its end
@@ -128,14 +128,6 @@ def is_cut_of(console, log, writes):
             return True
         done[channel] += data
     return False
-
-
-def split_report(stdout):
-    """(text before the report, the report's match or None)."""
-    m = re.search(rb"An unhandled exception occurred at .*\Z", stdout, re.S)
-    if not m:
-        return stdout, None
-    return stdout[:m.start()], REPORT_RE.match(m.group(0))
 
 
 @unittest.skipIf(harness.WINE, "the fault build and the kills are of the Linux program")

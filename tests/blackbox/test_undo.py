@@ -14,8 +14,7 @@ import time
 import unittest
 
 import harness
-from harness import CRLF, LOG_NAME, Case, NestedCase, con, head, log
-from test_reliability import split_report
+from harness import CRLF, LOG_NAME, Case, NestedCase, con, head, log, split_report
 
 LOG = LOG_NAME.encode()
 UNDO_LOG = b"_mid_undo_log.txt"

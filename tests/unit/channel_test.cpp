@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/services.h"
+#include "vocabulary/failure_codes.h"
 #include "test_io.h"
 
 namespace {
@@ -63,16 +64,16 @@ TEST(TextChannel, FailedWriteIsDiskFullAndKeepsWhatWasNotWritten) {
   channel.handle = open("/dev/full", O_WRONLY);
   ASSERT_GE(channel.handle, 0);
   std::string text(300, 'x');
-  EXPECT_EQ(ChannelWrite(channel, text), 101);
+  EXPECT_EQ(ChannelWrite(channel, text), kDiskFull);
   EXPECT_EQ(channel.held, 256);
-  EXPECT_EQ(ChannelWriteOut(channel), 101);
+  EXPECT_EQ(ChannelWriteOut(channel), kDiskFull);
   channel.device = true;
-  EXPECT_EQ(ChannelEndWrite(channel), 101);
+  EXPECT_EQ(ChannelEndWrite(channel), kDiskFull);
   close(static_cast<int>(channel.handle));
 
   TextChannel closed;  // no handle at all: an unusable standard output
   ASSERT_EQ(ChannelWrite(closed, "x"), 0);
-  EXPECT_EQ(ChannelWriteOut(closed), 101);
+  EXPECT_EQ(ChannelWriteOut(closed), kDiskFull);
 }
 
 TEST(ReadLine, TakesOneLineAndLeavesTheRest) {
@@ -125,7 +126,7 @@ TEST(ReadLine, CrAtTheBufferEndTakesItsLfFromTheNextRead) {
 
 TEST(ReadLine, UnusableInputIsInvalidHandle) {
   LineInput input;  // no handle
-  EXPECT_EQ(ReadLine(input), 6);
+  EXPECT_EQ(ReadLine(input), kInvalidHandle);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/failure.h"
+#include "platform/failure_path.h"
 #include "test_io.h"
 
 namespace {
@@ -24,14 +24,14 @@ TEST(FailureReport, NamesTheKindAndMessageOfEachCode) {
     int code;
     const char* line2;
   } cases[] = {
-      {2, "EInOutError : File not found"},
-      {5, "EInOutError : Access denied"},
-      {6, "EInOutError : Invalid file handle"},
-      {101, "EInOutError : Disk Full"},
-      {106, "EInOutError : Invalid input"},
+      {kFileNotFound, "EInOutError : File not found"},
+      {kAccessDenied, "EInOutError : Access denied"},
+      {kInvalidHandle, "EInOutError : Invalid file handle"},
+      {kDiskFull, "EInOutError : Disk Full"},
+      {kInvalidInput, "EInOutError : Invalid input"},
       {80, "Exception : Unknown Run-Time error : 080"},
       {1, "Exception : Unknown Run-Time error : 001"},
-      {150, "Exception : Unknown Run-Time error : 150"},
+      {kWriteProtected, "Exception : Unknown Run-Time error : 150"},
       {1234, "Exception : Unknown Run-Time error : 1234"},
   };
   for (const auto& c : cases) {

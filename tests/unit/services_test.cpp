@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "vocabulary/failure_codes.h"
 
 namespace fs = std::filesystem;
 
@@ -54,13 +55,13 @@ TEST_F(Services, HeadOpenFailureCodes) {
     std::string name;
     int code;
   } cases[] = {
-      {"missing", 2},
-      {"dir", 5},
-      {"read-only", 5},  // also when run as root
-      {"held", 5},       // another opener holds it
-      {"missing-dir/x", 2},
-      {"read-only/x", 3},
-      {std::string(300, 'n'), 3},  // longer than a name may be: opened whole, refused
+      {"missing", kFileNotFound},
+      {"dir", kAccessDenied},
+      {"read-only", kAccessDenied},  // also when run as root
+      {"held", kAccessDenied},       // another opener holds it
+      {"missing-dir/x", kFileNotFound},
+      {"read-only/x", kInvalidFilename},
+      {std::string(300, 'n'), kInvalidFilename},  // longer than a name may be: opened whole, refused
   };
   for (const auto& c : cases) {
     HeadFile file;
@@ -89,7 +90,7 @@ TEST_F(Services, HeadOpenHoldsTheFileAgainstOtherOpeners) {
   HeadFile file;
   ASSERT_EQ(HeadOpen(file, "f"), 0);
   HeadFile second;
-  EXPECT_EQ(HeadOpen(second, "f"), 5);
+  EXPECT_EQ(HeadOpen(second, "f"), kAccessDenied);
   HeadClose(file);
   ASSERT_EQ(HeadOpen(second, "f"), 0);
   HeadClose(second);
@@ -106,21 +107,21 @@ TEST_F(Services, LogCreateEmptiesOnlyAFileItCanHold) {
   int holder = open("other", O_RDWR);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
   TextChannel second;
-  EXPECT_EQ(LogCreate(second, "other"), 5);
+  EXPECT_EQ(LogCreate(second, "other"), kAccessDenied);
   EXPECT_EQ(Read("other"), "other's");
   EXPECT_EQ(second.handle, kNoHandle);
   close(holder);
 
-  EXPECT_EQ(LogCreate(second, "log"), 5);  // this program's own copy holds it
+  EXPECT_EQ(LogCreate(second, "log"), kAccessDenied);  // this program's own copy holds it
   ASSERT_EQ(LogClose(held), 0);  // an empty buffer: only the close
   EXPECT_EQ(Read("log"), "mine");
   EXPECT_EQ(held.handle, kNoHandle);
 
   Make("ro", "kept");
   chmod("ro", 0444);
-  EXPECT_EQ(LogCreate(second, "ro"), 5);
+  EXPECT_EQ(LogCreate(second, "ro"), kAccessDenied);
   EXPECT_EQ(Read("ro"), "kept");
-  EXPECT_EQ(LogCreate(second, "no-dir/log"), 2);
+  EXPECT_EQ(LogCreate(second, "no-dir/log"), kFileNotFound);
 }
 
 TEST_F(Services, FileExistsIsFalseForDirectories) {

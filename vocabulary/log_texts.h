@@ -1,16 +1,16 @@
-// The texts of the run's log, _mid_rename_log.txt, in code page 1251. The
-// run sequence and the passes write them; melotrim-undo reads them back, so
-// they are defined once, here.
+// The texts of the run's log, _mid_rename_log.txt (vocabulary/names.h), in
+// code page 1251: the contract between the two programs. The run sequence
+// and the passes write them; melotrim-undo reads them back, so they are
+// defined once, here.
 #pragma once
 
-#include "platform/codepage.h"
-
-constexpr char kLogName[] = "_mid_rename_log.txt";
+#include "vocabulary/codepage.h"
+#include "vocabulary/version.h"
 
 // The run's own lines.
-constexpr auto kLogHeader = Cp1251(u8"Melotrim 0.2 log");
+constexpr auto kLogHeader = Cp1251(u8"Melotrim " MELOTRIM_VERSION " log");
 constexpr auto kLogSecondPass = Cp1251(u8"обработка имеющихся файлов...");
-static_assert(kLogHeader.size == 16);
+static_assert(kLogHeader.size == 13 + kVersionLength);
 static_assert(kLogSecondPass.size == 29);
 
 // The queueing pass: what follows an entry's name and ": ".

@@ -1,21 +1,14 @@
-// The lines that the passes write: an entry's name and separator, then its
-// outcome, first on the console, then in the log.
+// The checked line writes that both programs make: an entry's name and
+// separator, then its outcome, first on the console, then in the log. Each
+// write is checked at once; a failure ends the run (failure_path.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "platform/codepage.h"
-#include "platform/failure.h"
+#include "platform/failure_path.h"
 #include "platform/services.h"
-
-// The suffix of the files the queueing pass takes up (listed as "*.mid").
-constexpr char kMidSuffix[] = ".mid";
-// The queue suffix, appended to a whole name: a.mid becomes a.mid._mlt_. The
-// renaming pass takes up the names that end with it (listed as "*._mlt_").
-constexpr char kQueueSuffix[] = "._mlt_";
-
-constexpr std::string_view kSeparator = ": ";
+#include "vocabulary/names.h"
 
 // The entry's name and ": " on each channel, each write closed, so that a
 // console shows them before anything is done with the file.

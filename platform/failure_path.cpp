@@ -1,4 +1,4 @@
-#include "platform/failure.h"
+#include "platform/failure_path.h"
 
 #include <cstdio>
 
@@ -13,12 +13,12 @@ std::string_view FailureMessage(int code) {
     case kTooManyOpenFiles: return "Too many open files";
     case kAccessDenied: return "Access denied";
     case kInvalidHandle: return "Invalid file handle";
-    case 100: return "Read past end of file";
+    case kReadPastEnd: return "Read past end of file";
     case kDiskFull: return "Disk Full";
-    case 102: return "File not assigned";
-    case 103: return "File not open";
-    case 105: return "File not open for output";
-    case 106: return "Invalid input";
+    case kFileNotAssigned: return "File not assigned";
+    case kFileNotOpen: return "File not open";
+    case kFileNotOpenForOutput: return "File not open for output";
+    case kInvalidInput: return "Invalid input";
     default: return {};
   }
 }

@@ -1,0 +1,41 @@
+// The names that reach the outside: the programs' files, the suffixes of the
+// names they take up and give, and how a name is matched against a suffix.
+// Shared by both programs; plain C++, no system header.
+#pragma once
+
+#include <string_view>
+
+// The run's log, written by melotrim and read back by melotrim-undo.
+constexpr char kLogName[] = "_mid_rename_log.txt";
+// melotrim-undo's own log.
+constexpr char kUndoLogName[] = "_mid_undo_log.txt";
+
+// The suffix of the files the queueing pass takes up (listed as "*.mid").
+constexpr char kMidSuffix[] = ".mid";
+// The queue suffix, appended to a whole name: a.mid becomes a.mid._mlt_. The
+// renaming pass takes up the names that end with it (listed as "*._mlt_").
+constexpr char kQueueSuffix[] = "._mlt_";
+
+// What stands between an entry's name and its outcome, on both channels.
+constexpr std::string_view kSeparator = ": ";
+
+// The listing's name test, the same on every platform: does `name` end with
+// `suffix`, ASCII letters compared without regard to case (as the Windows
+// pattern "*.mid" matches "A.MID")? Other bytes compare as they are.
+constexpr bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
+  if (name.size() < suffix.size()) return false;
+  std::string_view tail = name.substr(name.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    unsigned char a = static_cast<unsigned char>(tail[i]);
+    unsigned char b = static_cast<unsigned char>(suffix[i]);
+    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// Does `text` end with exactly the bytes of `end`?
+constexpr bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
