@@ -110,3 +110,46 @@ inline constexpr char16_t kCp1251Upper[128] = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 static_assert(kCp1251Upper[0xC0 - 0x80] == 0x0410 && kCp1251Upper[0xFF - 0x80] == 0x044F);
+
+// How letter case folds in code page 1251: each byte's capital, or the byte
+// itself where it has none. Every letter pair the code page holds folds:
+// the ASCII letters and all Cyrillic ones (А to Я and а to я, Ё/ё, Ђ/ђ,
+// Ѓ/ѓ, Є/є, Ѕ/ѕ, І/і, Ї/ї, Ј/ј, Љ/љ, Њ/њ, Ћ/ћ, Ќ/ќ, Ў/ў, Џ/џ, Ґ/ґ). It is
+// made from kCp1251Upper by Unicode's rule for these blocks, so that it
+// cannot disagree with the characters the bytes stand for.
+struct Cp1251Fold {
+  unsigned char capital[256];
+
+  constexpr unsigned char operator[](unsigned char byte) const { return capital[byte]; }
+};
+
+namespace codepage_detail {
+
+// The character of a code page 1251 byte.
+constexpr char32_t Cp1251Char(int byte) { return byte < 0x80 ? static_cast<char32_t>(byte) : kCp1251Upper[byte - 0x80]; }
+
+// The capital of a character, for the letters code page 1251 holds.
+constexpr char32_t CapitalOf(char32_t c) {
+  if (c >= U'a' && c <= U'z') return c - (U'a' - U'A');
+  if (c >= 0x0430 && c <= 0x044F) return c - 0x20;  // а..я -> А..Я
+  if (c >= 0x0450 && c <= 0x045F) return c - 0x50;  // ѐ..џ -> Ѐ..Џ (ё, ђ, ѓ, є, ѕ, і, ї, ј, љ, њ, ћ, ќ, ў, џ)
+  if (c == 0x0491) return 0x0490;                   // ґ -> Ґ
+  return c;
+}
+
+consteval Cp1251Fold MakeCp1251Fold() {
+  Cp1251Fold fold{};
+  for (int byte = 0; byte < 256; ++byte) {
+    char32_t capital = CapitalOf(Cp1251Char(byte));
+    fold.capital[byte] = static_cast<unsigned char>(byte);
+    for (int other = 0; other < 256; ++other) {
+      if (Cp1251Char(other) == capital) fold.capital[byte] = static_cast<unsigned char>(other);
+    }
+  }
+  return fold;
+}
+
+}  // namespace codepage_detail
+
+inline constexpr Cp1251Fold kCp1251Fold = codepage_detail::MakeCp1251Fold();
+static_assert(kCp1251Fold['a'] == 'A' && kCp1251Fold[0xFF] == 0xDF && kCp1251Fold[0xB8] == 0xA8);
