@@ -1,0 +1,82 @@
+// The undo's decision for one step of one file: from what stands at the
+// file's names, what to do with it. Pure logic, with no input or output:
+// the executor (take_back.cpp) looks at names and reads tags when the
+// decision asks, performs the action it gives and writes its line.
+//
+// A file of the run has a target T (the name the run gave it after its
+// tags; none when the run did not rename it), a queued name Q and an
+// original O (none for a file that an earlier run left queued: Q is then
+// the name it goes back to). The undo takes every file first from T to Q,
+// then from Q to O (see plan.h).
+//
+// Two files of the run can share a name: T of one file may be O of
+// another (a swap, a chain), which the undo puts back there. Who stands at
+// such a name is found from where the two files could be, and, where that
+// does not tell, from the file's tags: the run named a file after them.
+#pragma once
+
+// What stands at one of a file's names.
+enum class At : unsigned char {
+  kUnknown,        // not looked at yet
+  kNothing,        // no entry
+  kFile,           // a file spelled exactly as the name
+  kOtherSpelling,  // a file that a case-blind folder finds under the name, spelled otherwise
+  kDirectory,      // a directory, however spelled
+};
+
+// Whose tags the file at a shared name bears.
+enum class Tags : unsigned char {
+  kUnknown,     // not read yet
+  kRunsName,    // its tags give exactly the target the run gave there: it is the file the run renamed there
+  kOther,       // other tags, or none (too short, untagged)
+  kUnreadable,  // it could not be opened or read
+};
+
+// The two steps of a file.
+enum class Step : unsigned char {
+  kTargetToQueued,    // T back to Q (files with a target)
+  kQueuedToOriginal,  // Q back to O (files with an original)
+};
+
+struct Facts {
+  // Fixed by the plan.
+  bool has_original = false;                // O exists (the file was queued by the run)
+  bool target_is_original = false;          // T and O name one entry (the same, or only letter case differs
+                                            // where the folder does not tell case apart)
+  bool target_is_anothers_original = false; // another file of the run comes back to T (the returner)
+  bool original_is_anothers_target = false;  // the run gave O to another file as its target (the taker)
+
+  // Looked up or read when the decision asks.
+  At target = At::kUnknown;
+  At queued = At::kUnknown;
+  At original = At::kUnknown;
+  At returner_queued = At::kUnknown;        // at the returner's queued name
+  Tags tags_at_target = Tags::kUnknown;     // kRunsName: the tags give exactly T
+  Tags tags_at_original = Tags::kUnknown;   // kRunsName: the tags give exactly the taker's target
+};
+
+enum class Action : unsigned char {
+  // What the decision needs to know first; the executor fills it in and asks again.
+  kLookAtTarget,
+  kLookAtQueued,
+  kLookAtOriginal,
+  kLookAtReturnerQueued,
+  kReadTagsAtTarget,
+  kReadTagsAtOriginal,
+  // What to do.
+  kRenameBack,   // rename the step's name to the next name (T to Q, or Q to O)
+  kWait,         // the file waits at Q: its second step takes it on (first step only)
+  kAlreadyBack,  // the file stands at the name it goes back to, spelled exactly so
+  kGone,         // the file stands at none of its names
+  kTaken,        // the file waits at Q, its last name, but the folder holds Q in another spelling
+  kUnknown,      // its tags cannot be read: who stands at a shared name is not known, the file is left
+  kDirectory,    // the step's name is a directory: the log's line is skipped, the file left
+};
+
+// True for the actions that ask for a fact.
+constexpr bool IsQuestion(Action action) { return action <= Action::kReadTagsAtOriginal; }
+
+// The decision for one step, or the first fact it needs that `facts` does
+// not hold yet. Each fact is asked for at most once, and only when the
+// decision depends on it.
+Action Decide(Step step, const Facts& facts);
