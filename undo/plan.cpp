@@ -52,11 +52,27 @@ bool NameFold::Less(std::string_view a, std::string_view b) const {
   return a.size() < b.size();
 }
 
+namespace {
+
+// The file in `index` (ordered by the name `key` gives) whose name is `name`.
+template <typename Key>
+const UndoFile* FindFile(const UndoPlan& plan, const std::vector<std::uint32_t>& index, Key key,
+                         std::string_view name) {
+  auto it = std::lower_bound(index.begin(), index.end(), name, [&](std::uint32_t i, std::string_view n) {
+    return plan.fold.Less(key(plan.files[i]), n);
+  });
+  if (it == index.end() || !plan.fold.Same(key(plan.files[*it]), name)) return nullptr;
+  return &plan.files[*it];
+}
+
+}  // namespace
+
 const UndoFile* UndoPlan::FileWithOriginal(std::string_view name) const {
-  auto it = std::lower_bound(by_original.begin(), by_original.end(), name,
-                             [&](std::uint32_t i, std::string_view n) { return fold.Less(files[i].original, n); });
-  if (it == by_original.end() || !fold.Same(files[*it].original, name)) return nullptr;
-  return &files[*it];
+  return FindFile(*this, by_original, [](const UndoFile& f) { return f.original; }, name);
+}
+
+const UndoFile* UndoPlan::FileWithTarget(std::string_view name) const {
+  return FindFile(*this, by_target, [](const UndoFile& f) { return f.target; }, name);
 }
 
 void QueuedName(const UndoFile& file, std::string& name) {
@@ -183,6 +199,11 @@ UndoPlan MakePlan(std::string_view log, NameTest plain_name, const NameFold& fol
     file->rename_line = r.line;
     plan.renamed.push_back(static_cast<std::uint32_t>(file - plan.files.data()));
   }
+
+  plan.by_target = plan.renamed;
+  std::sort(plan.by_target.begin(), plan.by_target.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return fold.Less(plan.files[a].target, plan.files[b].target);
+  });
 
   std::stable_sort(plan.notes.begin(), plan.notes.end(),
                    [](const LineNote& a, const LineNote& b) { return a.line < b.line; });

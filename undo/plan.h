@@ -50,11 +50,14 @@ struct UndoPlan {
   std::vector<UndoFile> files;              // queued files in line order, then files queued before the run
   std::vector<std::uint32_t> renamed;       // files with a target, in the order of their renaming lines
   std::vector<std::uint32_t> by_original;   // files with an original, ordered by it
+  std::vector<std::uint32_t> by_target;     // files with a target, ordered by it
   std::vector<LineNote> notes;              // in line order
 
   // The file whose original name is `name` (compared as the platform
   // compares names), or nullptr.
   const UndoFile* FileWithOriginal(std::string_view name) const;
+  // The file whose target is `name` (compared so), or nullptr.
+  const UndoFile* FileWithTarget(std::string_view name) const;
 };
 
 // Whether a name is a plain name of an entry in the working directory (the

@@ -73,6 +73,11 @@ TEST(UndoPlan, JoinsQueueingAndRenaming) {
   ASSERT_NE(plan.FileWithOriginal("b.MID"), nullptr);
   EXPECT_EQ(plan.FileWithOriginal("b.MID")->target, "X - y.mid");
   EXPECT_EQ(plan.FileWithOriginal("b.mid"), nullptr);  // names compare as bytes
+  ASSERT_NE(plan.FileWithTarget("b.MID"), nullptr);    // a chain: a.mid took b.MID's name
+  EXPECT_EQ(plan.FileWithTarget("b.MID")->original, "a.mid");
+  ASSERT_NE(plan.FileWithTarget("O - o.mid"), nullptr);
+  EXPECT_EQ(plan.FileWithTarget("O - o.mid")->queued, "old.mid._mlt_");
+  EXPECT_EQ(plan.FileWithTarget("a.mid"), nullptr);
   std::string name;
   QueuedName(plan.files[0], name);
   EXPECT_EQ(name, "a.mid._mlt_");
@@ -148,6 +153,9 @@ TEST(UndoPlan, NamesCompareAsThePlatformComparesThem) {
             (std::vector<std::pair<int, NoteKind>>{{3, NoteKind::kRepeated}, {6, NoteKind::kRepeated}}));
   ASSERT_NE(no_case.FileWithOriginal("A.mid"), nullptr);
   EXPECT_EQ(no_case.FileWithOriginal("A.mid")->original, "a.mid");
+  ASSERT_NE(no_case.FileWithTarget("x.mid"), nullptr);
+  EXPECT_EQ(no_case.FileWithTarget("x.mid")->target, "X.mid");
+  EXPECT_EQ(bytes.FileWithTarget("x.mid"), nullptr);
   EXPECT_FALSE(no_case.fold.Same("a.mid", "a.mi"));
 }
 
