@@ -1,8 +1,9 @@
 // Counted fault injection, compiled only into test builds: a fault point
 // stands before each checked native operation (every write-out of a channel,
 // every read of standard input, the log's creation, the open and the read of
-// a queued file) and, when its turn comes, makes that operation fail with
-// the code the system would give. Release builds have none.
+// a queued file, the undo's opens for reading) and, when its turn comes,
+// makes that operation fail with the code the system would give. Release
+// builds have none.
 //
 // The test build reads its plan from the environment:
 //   MELOTRIM_FAULT=N    the Nth fault point fails, once

@@ -43,3 +43,10 @@ int NativeHeadOpen(HeadFile& file, const std::string& name);
 
 // Reads up to `size` bytes from the file's start. Returns 0 or a failure code.
 int NativeHeadRead(HeadFile& file, unsigned char* buffer, int size, int& count);
+
+// ---- The undo's ----
+
+// Opens an existing regular file for reading only, never through a link,
+// held exclusively. Returns what it found; `failure` gets the code of a
+// failed open.
+ReadOpenOutcome NativeReadOpen(HeadFile& file, const std::string& name, int& failure);

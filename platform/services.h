@@ -159,17 +159,48 @@ bool IsPlainName(std::string_view name);
 enum class EntryKind { kNone, kFile, kDirectory };
 EntryKind EntryKindOf(const std::string& name);
 
-// Opens an existing file for reading only, held exclusively as LogCreate
-// holds its file, so that no other program can open it while the undo reads
-// it and no one can write it before the undo is done; a read-only file is
-// opened too. Returns 0, or kFileNotFound when no regular file has the name
-// (none, a directory, a device), or kAccessDenied with `held` set when
-// another running program holds the file, or another failure code.
-[[nodiscard]] int ReadOpen(HeadFile& file, const std::string& name, bool& held);
+// What an open for reading found at a name.
+enum class ReadOpenOutcome {
+  kOpened,     // a regular file, now open and held
+  kMissing,    // no entry has the name
+  kDirectory,  // a directory
+  kLink,       // a symbolic link (on Windows also a junction: a reparse point that is a name surrogate), not followed
+  kNotAFile,   // neither a regular file nor a directory: a FIFO, a socket, a device
+  kHeld,       // another running program holds the file
+  kFailed,     // the open failed otherwise; `failure` gives its code
+};
 
-// How names compare here: fills `table` so that two names stand for the same
-// entry when their bytes, each mapped through it, are equal. POSIX: every
-// byte is itself. Windows: the letters of the ANSI code page map to upper
-// case, whose difference the file system ignores (in a double-byte code
-// page, the ASCII letters only).
-void NameFoldTable(unsigned char (&table)[256]);
+// Opens an existing regular file for reading only, never through a link,
+// held exclusively as LogCreate holds its file, so that no other program
+// can open it while the undo reads it and no one can write it before the
+// undo is done; a read-only file is opened too. On kOpened, `file.size` is
+// the file's size at the open (-1 where the system does not tell it).
+[[nodiscard]] ReadOpenOutcome ReadOpen(HeadFile& file, const std::string& name, int& failure);
+
+// Finds out, once, how the working directory finds names, before the
+// undo's first look at one. Fills `fold` so that two names stand for the
+// same entry when their bytes, each mapped through it, are equal. Windows:
+// the letters of the ANSI code page map to upper case, whose difference
+// the file system ignores (in a double-byte code page, the ASCII letters
+// only). POSIX: every byte is itself, unless the folder finds names without
+// regard to letter case (an NTFS or exFAT disk through FUSE): the run's log
+// is found under its name in capitals while the listing holds no entry so
+// spelled. Then the code page 1251 case fold applies, and the listing's
+// names are kept as the entries' real spellings, up to date as the undo
+// renames (no step lists the folder again).
+void StartNameLookups(unsigned char (&fold)[256]);
+
+// What stands at a name in the working directory (as EntryKindOf), and
+// whether that entry is spelled exactly so, byte for byte. Only a folder
+// that ignores letter case finds an entry spelled otherwise. Windows asks
+// the entry's name of the system (never its short name); a name holding
+// '?' or '*' finds nothing there.
+struct NameStand {
+  EntryKind kind = EntryKind::kNone;
+  bool exact = false;  // the entry's real name is the name asked for
+};
+NameStand StandAt(const std::string& name);
+
+// The undo's rename: as RenameNoReplace, and the spellings that StandAt
+// knows follow it.
+bool UndoRename(const std::string& from, const std::string& to);

@@ -52,3 +52,14 @@ int HeadRead(HeadFile& file, unsigned char* buffer, int size, int& count) {
   if (int code = FAULT_AT(kDeviceFailure)) return code;
   return NativeHeadRead(file, buffer, size, count);
 }
+
+ReadOpenOutcome ReadOpen(HeadFile& file, const std::string& name, int& failure) {
+  failure = 0;
+  // As if the file could not be read: the open of the run's log ends the
+  // undo with the report; a head that cannot be read leaves its file.
+  if (int code = FAULT_AT(kAccessDenied)) {
+    failure = code;
+    return ReadOpenOutcome::kFailed;
+  }
+  return NativeReadOpen(file, name, failure);
+}

@@ -30,10 +30,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/disk_names_posix.h"
+#include "platform/folder_spellings.h"
 #include "platform/native.h"
 #include "platform/services.h"
+#include "vocabulary/codepage.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/names.h"
 
@@ -326,6 +329,17 @@ void HeadClose(HeadFile& file) {
 
 // ---- The undo's services ----
 
+namespace {
+
+// How the working directory finds names, as StartNameLookups found out.
+struct FolderNames {
+  bool ignores_case = false;
+  FolderSpellings spellings;  // where it ignores case: each entry's real name
+};
+FolderNames folder;
+
+}  // namespace
+
 bool IsPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
@@ -340,31 +354,83 @@ EntryKind EntryKindOf(const std::string& name) {
   return S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kFile;
 }
 
-int ReadOpen(HeadFile& file, const std::string& name, bool& held) {
-  held = false;
+ReadOpenOutcome NativeReadOpen(HeadFile& file, const std::string& name, int& failure) {
   char disk[kDiskNameSize];
-  if (DiskName(name, disk) == nullptr) return kInvalidFilename;
-  // O_NONBLOCK: a FIFO of that name must not stop the program.
-  int fd = open(disk, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return FailureCode(errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return kFileNotFound;
+  if (DiskName(name, disk) == nullptr) return ReadOpenOutcome::kMissing;  // no entry can have a name that long
+  // O_NOFOLLOW: a link is answered, never read through. O_NONBLOCK: a FIFO
+  // of that name must not stop the program.
+  int fd = open(disk, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) {
+    int error = errno;
+    if (error == ENOENT) return ReadOpenOutcome::kMissing;
+    if (error == ELOOP) return ReadOpenOutcome::kLink;
+    if (error == ENXIO) return ReadOpenOutcome::kNotAFile;  // a socket
+    failure = FailureCode(error);
+    return ReadOpenOutcome::kFailed;
   }
-  // The lock that the log's creation and the queued files' opens take, on
-  // a read-only open too; unlike HoldExclusively, a read-only file is read.
-  if (int error = LockExclusively(fd)) {
+  struct stat st;
+  ReadOpenOutcome outcome = ReadOpenOutcome::kOpened;
+  if (fstat(fd, &st) != 0) {
+    failure = FailureCode(errno);
+    outcome = ReadOpenOutcome::kFailed;
+  } else if (S_ISDIR(st.st_mode)) {
+    outcome = ReadOpenOutcome::kDirectory;
+  } else if (!S_ISREG(st.st_mode)) {
+    outcome = ReadOpenOutcome::kNotAFile;
+  } else if (int error = LockExclusively(fd)) {
+    // The lock that the log's creation and the queued files' opens take, on
+    // a read-only open too; unlike HoldExclusively, a read-only file is read.
+    outcome = error == EWOULDBLOCK ? ReadOpenOutcome::kHeld : ReadOpenOutcome::kFailed;
+    failure = FailureCode(error);
+  }
+  if (outcome != ReadOpenOutcome::kOpened) {
     close(fd);
-    held = error == EWOULDBLOCK;
-    return FailureCode(error);
+    return outcome;
   }
   fcntl(fd, F_SETFL, 0);
   file.handle = fd;
   file.size = static_cast<std::int64_t>(st.st_size);
-  return 0;
+  return outcome;
 }
 
-void NameFoldTable(unsigned char (&table)[256]) {
-  for (int b = 0; b < 256; ++b) table[b] = static_cast<unsigned char>(b);
+void StartNameLookups(unsigned char (&fold)[256]) {
+  for (int b = 0; b < 256; ++b) fold[b] = static_cast<unsigned char>(b);
+  folder.ignores_case = false;
+  // The run's log, which the undo has open, under its name in capitals.
+  // Found, it is a second entry of the folder, or the folder ignores case;
+  // the listing tells which (the inode numbers cannot: exfat-fuse gives
+  // each spelling its own).
+  std::string capitals = kLogName;
+  for (char& c : capitals) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (EntryKindOf(capitals) == EntryKind::kNone) return;
+  DIR* dir = opendir(".");
+  if (dir == nullptr) return;
+  std::vector<std::string> names;
+  std::string name;
+  bool log_listed = false;
+  bool capitals_listed = false;
+  while (dirent* entry = readdir(dir)) {
+    if (!ProgramName(entry->d_name, name)) continue;  // no name of the run: the program cannot hold it
+    log_listed = log_listed || name == kLogName;
+    capitals_listed = capitals_listed || name == capitals;
+    names.push_back(name);
+  }
+  closedir(dir);
+  if (log_listed && capitals_listed) return;  // two entries: the folder tells case apart
+  folder.ignores_case = true;
+  for (int b = 0; b < 256; ++b) fold[b] = kCp1251Fold[static_cast<unsigned char>(b)];
+  folder.spellings.Start(fold, names);
+}
+
+NameStand StandAt(const std::string& name) {
+  EntryKind kind = EntryKindOf(name);
+  if (kind == EntryKind::kNone || !folder.ignores_case) return {kind, kind != EntryKind::kNone};
+  const std::string* spelling = folder.spellings.Find(name);
+  return {kind, spelling != nullptr && *spelling == name};
+}
+
+bool UndoRename(const std::string& from, const std::string& to) {
+  if (!RenameNoReplace(from, to)) return false;
+  if (folder.ignores_case) folder.spellings.Renamed(from, to);
+  return true;
 }

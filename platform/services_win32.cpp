@@ -203,6 +203,21 @@ void HeadClose(HeadFile& file) {
 
 // ---- The undo's services ----
 
+namespace {
+
+// The entry a name finds, by FindFirstFileA: its attributes, its reparse
+// tag and its real (long) name. A name holding '?' or '*' would be taken
+// as a pattern: no entry has such a name, so it finds none.
+bool FindEntry(const std::string& name, WIN32_FIND_DATAA& entry) {
+  if (name.find_first_of("?*") != std::string::npos) return false;
+  HANDLE find = FindFirstFileA(name.c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return true;
+}
+
+}  // namespace
+
 bool IsPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   if (name.find('\0') != std::string_view::npos) return false;
@@ -215,31 +230,45 @@ EntryKind EntryKindOf(const std::string& name) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory : EntryKind::kFile;
 }
 
-int ReadOpen(HeadFile& file, const std::string& name, bool& held) {
-  held = false;
+ReadOpenOutcome NativeReadOpen(HeadFile& file, const std::string& name, int& failure) {
+  WIN32_FIND_DATAA entry;
+  SetLastError(ERROR_SUCCESS);
+  if (!FindEntry(name, entry)) {
+    DWORD error = GetLastError();
+    if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+        error == ERROR_NO_MORE_FILES) {
+      return ReadOpenOutcome::kMissing;
+    }
+    failure = FailureCode(error);
+    return ReadOpenOutcome::kFailed;
+  }
+  // A symbolic link or a junction is a reparse point whose tag is a name
+  // surrogate: it stands for another name, never read through. Other
+  // reparse points, such as cloud files (OneDrive), are the files themselves.
+  if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(entry.dwReserved0)) {
+    return ReadOpenOutcome::kLink;
+  }
+  if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ReadOpenOutcome::kDirectory;
   SetLastError(ERROR_SUCCESS);
   HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
-      held = true;
-      return kAccessDenied;
-    }
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return kFileNotFound;
-    // A directory cannot be opened so: access denied.
-    if (EntryKindOf(name) == EntryKind::kDirectory) return kFileNotFound;
-    return error == ERROR_SUCCESS ? kAccessDenied : FailureCode(error);
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return ReadOpenOutcome::kHeld;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return ReadOpenOutcome::kMissing;
+    failure = error == ERROR_SUCCESS ? kAccessDenied : FailureCode(error);
+    return ReadOpenOutcome::kFailed;
   }
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     CloseHandle(handle);
-    return kFileNotFound;
+    return ReadOpenOutcome::kNotAFile;
   }
+  LARGE_INTEGER size;
   file.handle = FromNative(handle);
-  file.size = -1;
-  return 0;
+  file.size = GetFileSizeEx(handle, &size) ? static_cast<std::int64_t>(size.QuadPart) : -1;
+  return ReadOpenOutcome::kOpened;
 }
 
-void NameFoldTable(unsigned char (&table)[256]) {
+void StartNameLookups(unsigned char (&fold)[256]) {
   bool single_byte = true;  // no byte of the ANSI code page leads a two-byte character
   for (int b = 0x80; b < 256; ++b) {
     if (IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(b))) single_byte = false;
@@ -252,6 +281,17 @@ void NameFoldTable(unsigned char (&table)[256]) {
     } else if (b >= 'a' && b <= 'z') {
       upper = static_cast<char>(b - 'a' + 'A');
     }
-    table[b] = static_cast<unsigned char>(upper);
+    fold[b] = static_cast<unsigned char>(upper);
   }
 }
+
+NameStand StandAt(const std::string& name) {
+  WIN32_FIND_DATAA entry;
+  if (!FindEntry(name, entry)) return {};
+  EntryKind kind = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory : EntryKind::kFile;
+  // cFileName, never cAlternateFileName: "ABBA~1.MID" finds its file by
+  // the short name, and is not its name.
+  return {kind, name == entry.cFileName};
+}
+
+bool UndoRename(const std::string& from, const std::string& to) { return RenameNoReplace(from, to); }

@@ -37,7 +37,8 @@ struct LineNote {
 
 // How the platform compares names: two names stand for the same entry when
 // their bytes, each mapped through `table`, are equal (the platform's
-// NameFoldTable: on Windows, letters in either case).
+// StartNameLookups: on Windows and in a folder that ignores letter case,
+// letters in either case).
 struct NameFold {
   unsigned char table[256];
 

@@ -1,0 +1,176 @@
+#include "undo/undo_lines.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "platform/checked_lines.h"
+#include "platform/failure_path.h"
+#include "vocabulary/codepage.h"
+#include "vocabulary/version.h"
+
+namespace {
+
+// A fixed text in both code pages: 866 for the console, 1251 for the log.
+template <std::size_t N>
+struct BothPages {
+  CodePageText<N> console;
+  CodePageText<N> log;
+};
+
+template <std::size_t N>
+consteval BothPages<N> Both(const char8_t (&s)[N]) {
+  return {Cp866(s), Cp1251(s)};
+}
+
+// The banner, in code page 866.
+constexpr auto kBanner1 = Cp866(u8">>> Melotrim: отмена <<<");
+constexpr auto kBanner2 = Cp866(u8"Возвращает файлам имена, которые были до последнего запуска Melotrim.");
+constexpr auto kBanner3 = Cp866(u8"Версия " MELOTRIM_VERSION);
+constexpr auto kBanner4 = Cp866(u8"Должна быть запущена из папки, где запускалась Melotrim!");
+// Line 5 is empty: a line end alone.
+constexpr auto kBanner6 = Cp866(u8"Для начала отмены нажмите Enter");
+static_assert(kBanner1.size == 24 && kBanner2.size == 69 && kBanner3.size == 7 + kVersionLength);
+static_assert(kBanner4.size == 56 && kBanner6.size == 31);
+
+constexpr auto kUndoLogHeader = Cp1251(u8"Melotrim " MELOTRIM_VERSION " undo log");
+static_assert(kUndoLogHeader.size == 18 + kVersionLength);
+
+// The whole-line answers about the run's log.
+constexpr auto kNoLog = Both(u8"Журнал _mid_rename_log.txt не найден: отменять нечего.");
+constexpr auto kEmptyLog = Both(u8"Журнал _mid_rename_log.txt пуст: отменять нечего.");
+constexpr auto kForeignLog = Both(u8"Файл _mid_rename_log.txt - не журнал Melotrim " MELOTRIM_VERSION ": отменять нечего.");
+constexpr auto kHeldLog = Both(u8"Журнал _mid_rename_log.txt занят: Melotrim работает в этой папке. Ничего не изменено.");
+constexpr auto kLinkLog = Both(u8"Журнал _mid_rename_log.txt - ссылка: ничего не изменено.");
+constexpr auto kLargeLog = Both(u8"Журнал _mid_rename_log.txt слишком велик: ничего не изменено.");
+static_assert(kNoLog.log.size == 54 && kEmptyLog.log.size == 49 && kForeignLog.log.size == 64 + kVersionLength);
+static_assert(kHeldLog.log.size == 85 && kLinkLog.log.size == 56 && kLargeLog.log.size == 61);
+
+// A step's outcome, after "NAME: ", NAME being the name the log gives.
+constexpr auto kBack = Both(u8"переименован обратно в \"");            // + name + "
+constexpr auto kAlreadyBack = Both(u8"уже возвращён");
+constexpr auto kTaken = Both(u8"не возвращён: имя \"");                 // + name + kTakenEnd
+constexpr auto kTakenEnd = Both(u8"\" занято");
+constexpr auto kFailed = Both(u8"не может быть переименован обратно в \"");  // + name + "!
+constexpr auto kGone = Both(u8"не найден");
+static_assert(kBack.log.size == 24 && kAlreadyBack.log.size == 13 && kTaken.log.size == 19);
+static_assert(kTakenEnd.log.size == 8 && kFailed.log.size == 38 && kGone.log.size == 9);
+
+// A line that gives no step: "Строка N" + why.
+constexpr auto kLine = Both(u8"Строка ");
+constexpr auto kUnreadable = Both(u8": не прочитана, пропущена");
+constexpr auto kRefused = Both(u8": недопустимое имя, пропущена");
+constexpr auto kRepeated = Both(u8": повтор, пропущена");
+constexpr auto kDirectory = Both(u8": имя папки, пропущена");
+static_assert(kLine.log.size == 7 && kUnreadable.log.size == 25 && kRefused.log.size == 29);
+static_assert(kRepeated.log.size == 19 && kDirectory.log.size == 22);
+
+// The closing line: "Итого: возвращено N, уже на месте N, оставлено N, пропущено строк N."
+constexpr auto kTotal = Both(u8"Итого: возвращено ");
+constexpr auto kTotalAlready = Both(u8", уже на месте ");
+constexpr auto kTotalLeft = Both(u8", оставлено ");
+constexpr auto kTotalSkipped = Both(u8", пропущено строк ");
+static_assert(kTotal.log.size == 18 && kTotalAlready.log.size == 15 && kTotalLeft.log.size == 12);
+static_assert(kTotalSkipped.log.size == 18);
+
+template <std::size_t N>
+void Write(UndoOutput& out, const BothPages<N>& text) {
+  Check(ChannelWrite(out.console, text.console));
+  Check(ChannelWrite(out.log, text.log));
+}
+
+void WriteBoth(UndoOutput& out, std::string_view bytes) {
+  Check(ChannelWrite(out.console, bytes));
+  Check(ChannelWrite(out.log, bytes));
+}
+
+void EndLine(UndoOutput& out) {
+  Check(ChannelLineEnd(out.console));
+  Check(ChannelLineEnd(out.log));
+}
+
+template <std::size_t N>
+void WriteWholeLine(UndoOutput& out, const BothPages<N>& text) {
+  WriteLine(out.console, text.console);
+  WriteLine(out.log, text.log);
+}
+
+void WriteNumber(UndoOutput& out, long number) {
+  char digits[24];
+  int n = std::snprintf(digits, sizeof digits, "%ld", number);
+  WriteBoth(out, std::string_view(digits, static_cast<std::size_t>(n)));
+}
+
+}  // namespace
+
+void WriteBanner(TextChannel& console) {
+  WriteLine(console, kBanner1);
+  WriteLine(console, kBanner2);
+  WriteLine(console, kBanner3);
+  WriteLine(console, kBanner4);
+  Check(ChannelLineEnd(console));
+  WriteLine(console, kBanner6);
+}
+
+void WriteUndoLogHeader(TextChannel& log) { WriteLine(log, kUndoLogHeader); }
+
+void WriteRunLogAnswer(UndoOutput& out, RunLogAnswer answer) {
+  switch (answer) {
+    case RunLogAnswer::kMissing: WriteWholeLine(out, kNoLog); break;
+    case RunLogAnswer::kEmpty: WriteWholeLine(out, kEmptyLog); break;
+    case RunLogAnswer::kNotALog: WriteWholeLine(out, kForeignLog); break;
+    case RunLogAnswer::kHeld: WriteWholeLine(out, kHeldLog); break;
+    case RunLogAnswer::kLink: WriteWholeLine(out, kLinkLog); break;
+    case RunLogAnswer::kTooLarge: WriteWholeLine(out, kLargeLog); break;
+  }
+}
+
+void WriteSkippedLine(UndoOutput& out, int line, SkipReason why) {
+  Write(out, kLine);
+  WriteNumber(out, line);
+  switch (why) {
+    case SkipReason::kUnreadable: Write(out, kUnreadable); break;
+    case SkipReason::kRefused: Write(out, kRefused); break;
+    case SkipReason::kRepeated: Write(out, kRepeated); break;
+    case SkipReason::kDirectory: Write(out, kDirectory); break;
+  }
+  EndLine(out);
+  ++out.skipped;
+}
+
+void WriteStepName(UndoOutput& out, const std::string& name) { ReportName(out.console, out.log, name); }
+
+void WriteStepOutcome(UndoOutput& out, StepOutcome outcome, const std::string& to) {
+  switch (outcome) {
+    case StepOutcome::kRenamedBack:
+      Write(out, kBack);
+      WriteBoth(out, to);
+      WriteBoth(out, "\"");
+      break;
+    case StepOutcome::kAlreadyBack: Write(out, kAlreadyBack); break;
+    case StepOutcome::kNotFound: Write(out, kGone); break;
+    case StepOutcome::kTaken:
+      Write(out, kTaken);
+      WriteBoth(out, to);
+      Write(out, kTakenEnd);
+      break;
+    case StepOutcome::kFailed:
+      Write(out, kFailed);
+      WriteBoth(out, to);
+      WriteBoth(out, "\"!");
+      break;
+  }
+  EndLine(out);
+}
+
+void WriteTotal(UndoOutput& out) {
+  Write(out, kTotal);
+  WriteNumber(out, out.back);
+  Write(out, kTotalAlready);
+  WriteNumber(out, out.already);
+  Write(out, kTotalLeft);
+  WriteNumber(out, out.left);
+  Write(out, kTotalSkipped);
+  WriteNumber(out, out.skipped);
+  WriteBoth(out, ".");
+  EndLine(out);
+}

@@ -1,0 +1,84 @@
+// melotrim-undo's fixed texts and the lines it writes: the banner on the
+// console, and every other line on both channels, the console (code page
+// 866) and its own log _mid_undo_log.txt (code page 1251). Each write is
+// checked; a failure ends the undo (platform/failure_path.h).
+//
+// Every line states what the undo found and did at the time of its step:
+// the truth of each kind of line is written beside its writer below. A
+// file's names are those the run's log gives it: its target T, its queued
+// name Q, its original O (see undo/plan.h).
+#pragma once
+
+#include <string>
+
+#include "platform/services.h"
+
+// The two channels of the undo and what it counted.
+struct UndoOutput {
+  TextChannel& console;
+  TextChannel& log;
+  int back = 0;     // files that went back to the names they had before the run
+  int already = 0;  // files that were back already
+  int left = 0;     // files that keep the names they have
+  int skipped = 0;  // lines of the run's log that gave no step
+};
+
+// The banner, on the console alone, ending with the line that asks for Enter.
+void WriteBanner(TextChannel& console);
+
+// The first line of the undo's own log.
+void WriteUndoLogHeader(TextChannel& log);
+
+// The one line for a run's log that gives no step; nothing is renamed after it.
+enum class RunLogAnswer {
+  kMissing,   // no file of the log's name, or a directory of that name
+  kEmpty,     // the file holds no byte
+  kNotALog,   // its first line is no header of this version's log, or it is no regular file
+  kHeld,      // another running program (melotrim) holds it
+  kLink,      // a symbolic link (on Windows also a junction): never read through
+  kTooLarge,  // larger than the undo reads (kLargestRunLog, undo_run.cpp)
+};
+void WriteRunLogAnswer(UndoOutput& out, RunLogAnswer answer);
+
+// A line of the run's log that gives no step: "Строка N: <why>, пропущена".
+// True when line N of the run's log is as `why` says; nothing is done after it.
+enum class SkipReason {
+  kUnreadable,  // cut short, a CR or LF of its own, an unknown text, a text out of its place
+  kRefused,     // a name that is not a plain name of this folder, or not one the run makes
+  kRepeated,    // a file or a name that an earlier line gave already
+  kDirectory,   // the name the step starts from stands for a directory when the step comes to it
+};
+void WriteSkippedLine(UndoOutput& out, int line, SkipReason why);
+
+// A step's line: the name N it starts from (T for the first step, Q for the
+// second, Q also when the first step is a file's last), written and shown
+// before the step does anything; then its outcome.
+void WriteStepName(UndoOutput& out, const std::string& name);
+
+enum class StepOutcome {
+  // «N: переименован обратно в "D"»: the entry at N was renamed to D by
+  // this step (D being Q or O), never over another entry.
+  kRenamedBack,
+  // «N: уже возвращён»: the file stands at the name it goes back to (O;
+  // Q for a file without O), spelled exactly so, and, where the run gave
+  // that name to another file, the tags there are not that file's.
+  kAlreadyBack,
+  // «N: не найден»: the file stands at none of its names: nothing at N or
+  // the other file of the run that comes back to N (as the tags there
+  // tell), nothing at Q, and at O nothing spelled exactly O or the file
+  // that the run gave O (as its tags tell).
+  kNotFound,
+  // «N: не возвращён: имя "D" занято»: the file stays at N; D was held by
+  // another entry when the step tried it (for a rename that failed: right
+  // after it), or is held in another spelling where the folder ignores case.
+  kTaken,
+  // «N: не может быть переименован обратно в "D"!»: the file stays at N;
+  // the system refused the rename while D was free, or the tags that tell
+  // whether the file at N is this one could not be read.
+  kFailed,
+};
+void WriteStepOutcome(UndoOutput& out, StepOutcome outcome, const std::string& to);
+
+// The closing line: "Итого: возвращено N, уже на месте N, оставлено N,
+// пропущено строк N." with the counts of `out`.
+void WriteTotal(UndoOutput& out);
