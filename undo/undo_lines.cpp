@@ -22,15 +22,19 @@ consteval BothPages<N> Both(const char8_t (&s)[N]) {
   return {Cp866(s), Cp1251(s)};
 }
 
-// The banner, in code page 866.
+// The banner, in code page 866. Each line fits an 80-column console.
 constexpr auto kBanner1 = Cp866(u8">>> Melotrim: отмена <<<");
 constexpr auto kBanner2 = Cp866(u8"Возвращает файлам имена, которые были до последнего запуска Melotrim.");
 constexpr auto kBanner3 = Cp866(u8"Версия " MELOTRIM_VERSION);
 constexpr auto kBanner4 = Cp866(u8"Должна быть запущена из папки, где запускалась Melotrim!");
-// Line 5 is empty: a line end alone.
-constexpr auto kBanner6 = Cp866(u8"Для начала отмены нажмите Enter");
+constexpr auto kBanner5 = Cp866(u8"Любой запуск Melotrim, даже закрытый без нажатия Enter, очищает журнал");
+constexpr auto kBanner6 = Cp866(u8"_mid_rename_log.txt. Отменяйте до нового запуска Melotrim или скопируйте");
+constexpr auto kBanner7 = Cp866(u8"журнал в другую папку (копию, не ссылку) и верните его перед отменой.");
+// Line 8 is empty: a line end alone.
+constexpr auto kBanner9 = Cp866(u8"Для начала отмены нажмите Enter");
 static_assert(kBanner1.size == 24 && kBanner2.size == 69 && kBanner3.size == 7 + kVersionLength);
-static_assert(kBanner4.size == 56 && kBanner6.size == 31);
+static_assert(kBanner4.size == 56 && kBanner5.size == 70 && kBanner6.size == 72 && kBanner7.size == 69);
+static_assert(kBanner9.size == 31);
 
 constexpr auto kUndoLogHeader = Cp1251(u8"Melotrim " MELOTRIM_VERSION " undo log");
 static_assert(kUndoLogHeader.size == 18 + kVersionLength);
@@ -107,8 +111,11 @@ void WriteBanner(TextChannel& console) {
   WriteLine(console, kBanner2);
   WriteLine(console, kBanner3);
   WriteLine(console, kBanner4);
-  Check(ChannelLineEnd(console));
+  WriteLine(console, kBanner5);
   WriteLine(console, kBanner6);
+  WriteLine(console, kBanner7);
+  Check(ChannelLineEnd(console));
+  WriteLine(console, kBanner9);
 }
 
 void WriteUndoLogHeader(TextChannel& log) { WriteLine(log, kUndoLogHeader); }
