@@ -19,6 +19,8 @@ Action AtOriginalOrGone(const Facts& f) {
   if (f.original != At::kFile) return Action::kGone;
   if (!f.original_is_anothers_target) return Action::kAlreadyBack;
   // The taker stands there until its first step moves it away.
+  if (f.taker == Taker::kAway) return Action::kAlreadyBack;
+  if (f.taker == Taker::kThere) return Action::kGone;
   switch (f.tags_at_original) {
     case Tags::kUnknown: return Action::kReadTagsAtOriginal;
     case Tags::kRunsName: return Action::kGone;

@@ -13,6 +13,9 @@
 // another (a swap, a chain), which the undo puts back there. Who stands at
 // such a name is found from where the two files could be, and, where that
 // does not tell, from the file's tags: the run named a file after them.
+// Tags alone do not tell two files with the same tags apart (one of them
+// named as its tags say, the other one left queued by the run): there the
+// places of the files decide.
 #pragma once
 
 // What stands at one of a file's names.
@@ -32,6 +35,14 @@ enum class Tags : unsigned char {
   kUnreadable,  // it could not be opened or read
 };
 
+// What this undo's first step of the taker (the file the run gave this
+// file's original as its target) found, where it came before this step.
+enum class Taker : unsigned char {
+  kUnknown,  // its first step has not come, or it could not tell: the tags at O tell
+  kAway,     // it moved the taker off O, or found it elsewhere
+  kThere,    // it left the taker at O: the rename back failed
+};
+
 // The two steps of a file.
 enum class Step : unsigned char {
   kTargetToQueued,    // T back to Q (files with a target)
@@ -45,6 +56,7 @@ struct Facts {
                                             // where the folder does not tell case apart)
   bool target_is_anothers_original = false; // another file of the run comes back to T (the returner)
   bool original_is_anothers_target = false;  // the run gave O to another file as its target (the taker)
+  Taker taker = Taker::kUnknown;              // what the taker's first step found
 
   // Looked up or read when the decision asks.
   At target = At::kUnknown;

@@ -46,7 +46,8 @@ enum class Progress : unsigned char {
 
 class Executor {
  public:
-  Executor(UndoOutput& out, const UndoPlan& plan) : out_(out), plan_(plan), progress_(plan.files.size()) {}
+  Executor(UndoOutput& out, const UndoPlan& plan)
+      : out_(out), plan_(plan), progress_(plan.files.size()), found_(plan.files.size(), Taker::kUnknown) {}
 
   void Run() {
     for (const LineNote& note : plan_.notes) {
@@ -86,6 +87,7 @@ class Executor {
                                 plan_.fold.Same(file_->target, file_->original);
     facts_.target_is_anothers_original = returner_ != nullptr;
     facts_.original_is_anothers_target = taker_ != nullptr;
+    if (taker_ != nullptr) facts_.taker = found_[static_cast<std::size_t>(taker_ - plan_.files.data())];
   }
 
   // The decision for the step, with every fact it asks for.
@@ -112,9 +114,13 @@ class Executor {
     Take(index);
     Progress& progress = progress_[index];
     Action action = Decided(Step::kTargetToQueued);
+    // Whether the file still stands at its target, for the step of the
+    // file whose original that is.
+    found_[index] = action == Action::kUnknown || action == Action::kDirectory ? Taker::kUnknown : Taker::kAway;
     switch (action) {
       case Action::kRenameBack:
         if (!RenameBack(target_, queued_)) {
+          found_[index] = Taker::kThere;
           progress = Done(out_.left);
         } else {
           progress = facts_.has_original ? Progress::kAtQueued : Done(out_.back);
@@ -179,6 +185,7 @@ class Executor {
   UndoOutput& out_;
   const UndoPlan& plan_;
   std::vector<Progress> progress_;
+  std::vector<Taker> found_;  // what each file's first step found, as the taker of another file's original
   const UndoFile* file_ = nullptr;
   const UndoFile* returner_ = nullptr;  // comes back to the file's target
   const UndoFile* taker_ = nullptr;     // the run gave it the file's original

@@ -62,6 +62,16 @@ const Row kRows[] = {
      Queued({.original_is_anothers_target = true, .target = kNo, .queued = kNo, .original = kFile,
              .tags_at_original = Tags::kUnreadable}),
      Action::kUnknown},
+    // The taker's first step came before and tells, without its tags: two
+    // files of the same tags, one named so by the run, the other left queued.
+    {"this undo moved the taker off O", kFirst,
+     Queued({.original_is_anothers_target = true, .taker = Taker::kAway, .target = kNo, .queued = kNo,
+             .original = kFile}),
+     Action::kAlreadyBack},
+    {"this undo could not move the taker off O", kFirst,
+     Queued({.original_is_anothers_target = true, .taker = Taker::kThere, .target = kNo, .queued = kNo,
+             .original = kFile}),
+     Action::kGone},
 
     // A file at T, no other file of the run goes there: it is this one.
     {"at T", kFirst, Queued({.target = kFile}), Action::kRenameBack},
@@ -145,6 +155,10 @@ const Row kRows[] = {
      Queued({.original_is_anothers_target = true, .queued = kNo, .original = kFile,
              .tags_at_original = Tags::kRunsName}),
      Action::kGone},
+    {"the file the run gave O was moved off it, tags or not", kSecond,
+     Queued({.original_is_anothers_target = true, .taker = Taker::kAway, .queued = kNo, .original = kFile,
+             .tags_at_original = Tags::kRunsName}),
+     Action::kAlreadyBack},
 };
 
 TEST(UndoDecision, EachFolderStateGivesItsAction) {
@@ -163,29 +177,36 @@ struct World {
 std::vector<World> EveryWorld() {
   const At places[] = {kNo, kFile, kOther, kDir};
   const Tags tags[] = {Tags::kRunsName, Tags::kOther, Tags::kUnreadable};
+  const Taker takers[] = {Taker::kUnknown, Taker::kAway, Taker::kThere};
   std::vector<World> worlds;
-  for (Step step : {kFirst, kSecond})
-    for (int flags = 0; flags < 16; ++flags)
-      for (At t : places)
-        for (At q : places)
-          for (At o : places)
-            for (At r : places)
-              for (Tags tt : tags)
-                for (Tags to : tags) {
-                  Facts f;
-                  f.has_original = flags & 1;
-                  f.target_is_original = (flags & 2) && f.has_original;
-                  f.target_is_anothers_original = (flags & 4) && !f.target_is_original;
-                  f.original_is_anothers_target = (flags & 8) && f.has_original;
-                  f.target = t;
-                  f.queued = q;
-                  f.original = f.has_original ? o : kNo;
-                  f.returner_queued = f.target_is_anothers_original ? r : kNo;
-                  f.tags_at_target = tt;
-                  f.tags_at_original = to;
-                  if (step == kSecond && !f.has_original) continue;
-                  worlds.push_back({step, f});
-                }
+  // Each world is a number whose digits pick the facts.
+  for (int n = 0; n < 2 * 16 * 3 * 4 * 4 * 4 * 4 * 3 * 3; ++n) {
+    int rest = n;
+    auto digit = [&rest](int base) {
+      int d = rest % base;
+      rest /= base;
+      return d;
+    };
+    Step step = digit(2) == 0 ? kFirst : kSecond;
+    int flags = digit(16);
+    Facts f;
+    f.has_original = flags & 1;
+    f.target_is_original = (flags & 2) && f.has_original;
+    f.target_is_anothers_original = (flags & 4) && !f.target_is_original;
+    f.original_is_anothers_target = (flags & 8) && f.has_original;
+    Taker taker = takers[digit(3)];
+    f.taker = f.original_is_anothers_target ? taker : Taker::kUnknown;
+    f.target = places[digit(4)];
+    f.queued = places[digit(4)];
+    At original = places[digit(4)];
+    f.original = f.has_original ? original : kNo;
+    At returner_queued = places[digit(4)];
+    f.returner_queued = f.target_is_anothers_original ? returner_queued : kNo;
+    f.tags_at_target = tags[digit(3)];
+    f.tags_at_original = tags[digit(3)];
+    if (step == kSecond && !f.has_original) continue;
+    worlds.push_back({step, f});
+  }
   return worlds;
 }
 
@@ -197,6 +218,7 @@ Action DecideAsking(const World& w, int& questions) {
   known.target_is_original = w.all.target_is_original;
   known.target_is_anothers_original = w.all.target_is_anothers_original;
   known.original_is_anothers_target = w.all.original_is_anothers_target;
+  known.taker = w.all.taker;
   questions = 0;
   for (;;) {
     Action action = Decide(w.step, known);
@@ -224,6 +246,7 @@ Action DecideAsking(const World& w, int& questions) {
         EXPECT_EQ(known.tags_at_original, Tags::kUnknown);
         EXPECT_EQ(w.all.original, kFile);
         EXPECT_TRUE(w.all.original_is_anothers_target);
+        EXPECT_EQ(w.all.taker, Taker::kUnknown);
         known.tags_at_original = w.all.tags_at_original;
         break;
       default: break;
