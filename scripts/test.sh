@@ -13,6 +13,12 @@ need_build_tools && need libgtest-dev:/usr/include/gtest/gtest.h valgrind:valgri
   exit 1
 }
 
+# The file systems of the black-box cases on mounted images
+# (tests/blackbox/images.py); where they cannot be installed, each of those
+# cases says so and is skipped alone.
+need ntfs-3g:lowntfs-3g exfat-fuse:mount.exfat-fuse exfatprogs:mkfs.exfat ||
+  echo "melotrim: the cases on mounted images will be skipped (see above)"
+
 build="$root/build/test"
 win_build="$root/build/test-win"
 failed=()

@@ -47,6 +47,9 @@ WINE_DIFFERENCES = {
     "hidden log": "Wine empties a hidden log file like any other; Windows refuses CREATE_ALWAYS with normal "
                   "attributes over a hidden or system file (Access denied), so there the run ends after "
                   "its banner.",
+    "symbolic links": "Wine 8 shows a Unix symbolic link to a file as a plain file (attributes 0x20, no reparse "
+                      "point) and a dangling one not at all, so a program under it cannot tell a link; Windows "
+                      "shows a symbolic link or a junction as a reparse point whose tag is a name surrogate.",
     "name length": "Wine keeps names as UTF-8 on a Linux filesystem, so its names are limited to 255 UTF-8 "
                    "bytes (a long Cyrillic name fails earlier than on NTFS, which counts 255 UTF-16 units), "
                    "and its paths by Linux's limit rather than MAX_PATH alone.",
@@ -269,8 +272,10 @@ class Case(unittest.TestCase):
             for entry in [root] + [os.path.join(root, n) for n in dirs + files]:
                 os.chown(entry, RUN_AS, RUN_AS)
 
-    def run_program(self, stdin=b"\n\n", stdout=None, program=None, **kwargs):
-        """Runs the program in the folder; stdout is captured unless given."""
+    def run_program(self, stdin=b"\n\n", stdout=None, program=None, read_log=True, **kwargs):
+        """Runs the program in the folder; stdout is captured unless given.
+        The result holds the log's bytes, unless `read_log` is false (a log
+        too large to read)."""
         options = dict(cwd=self.dir, timeout=TIMEOUT)
         options.update(kwargs)
         if isinstance(stdin, bytes):
@@ -283,7 +288,7 @@ class Case(unittest.TestCase):
         self.assertEqual(done.stderr, b"", "the program writes nothing on standard error")
         log_path = self.path(LOG_NAME)
         log_bytes = None
-        if os.path.isfile(log_path):
+        if read_log and os.path.isfile(log_path):
             with open(log_path, "rb") as f:
                 log_bytes = f.read()
         return Result(done.stdout, done.returncode, log_bytes, self.names())

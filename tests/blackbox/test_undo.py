@@ -14,6 +14,7 @@ import time
 import unittest
 
 import harness
+import images
 from harness import CRLF, LOG_NAME, Case, NestedCase, con, head, log, split_report
 
 LOG = LOG_NAME.encode()
@@ -57,6 +58,8 @@ NO_LOG = both("Журнал _mid_rename_log.txt не найден: отменя�
 EMPTY_LOG = both("Журнал _mid_rename_log.txt пуст: отменять нечего.")
 FOREIGN_LOG = both("Файл _mid_rename_log.txt - не журнал Melotrim 0.2: отменять нечего.")
 HELD_LOG = both("Журнал _mid_rename_log.txt занят: Melotrim работает в этой папке. Ничего не изменено.")
+LINK_LOG = both("Журнал _mid_rename_log.txt - ссылка: ничего не изменено.")
+LARGE_LOG = both("Журнал _mid_rename_log.txt слишком велик: ничего не изменено.")
 
 
 def NOTE(line, why):
@@ -134,6 +137,49 @@ class UndoCase(Case):
         self.assertEqual(len(seen), len(files), "files are missing")
         return seen
 
+    # A folder that lists every name in small letters and finds each in any
+    # case: names compare in small letters (ASCII names only).
+    LISTS_SMALL_LETTERS = False
+
+    def check_lines(self, files, before, run_log, undo_log):
+        """Each step line of a whole undo's own log was true when its step
+        came: replayed from the folder as it was before the undo (`before`:
+        name -> bytes), it leads to the folder as it is. `files`: content ->
+        original name."""
+        key = bytes.lower if self.LISTS_SMALL_LETTERS else (lambda name: name)
+        whole = run_log[:run_log.rfind(CRLF) + 2] if CRLF in run_log else b""
+        lines = whole.split(CRLF)
+        queued = {line[:-len(QUEUED_TEXT)] for line in lines if line.endswith(QUEUED_TEXT)}
+        queued_to_target = dict(m.groups() for m in (RENAMED_RE.match(line) for line in lines) if m)
+        target_to_queued = {t: q for q, t in queued_to_target.items()}
+        content_of = {original: content for content, original in files.items()}
+        self.assertTrue(undo_log.startswith(UNDO_LOG_HEADER))
+        sim = {key(name): content for name, content in before.items()}
+        for line in undo_log[len(UNDO_LOG_HEADER):].split(CRLF)[:-1]:
+            step = parse_step(line)
+            if step is None:
+                continue  # a skipped line or the total
+            name, kind, to = step
+            q = name if name.endswith(b"._mlt_") else target_to_queued[name]
+            t = queued_to_target.get(q)
+            o = q[:-len(b"._mlt_")] if q[:-len(b"._mlt_")] in queued else None
+            content = content_of[q[:-len(b"._mlt_")]]
+            with self.subTest(line=line):
+                if kind == "back":
+                    self.assertEqual(sim.get(key(name)), content, "the file stood at the name")
+                    self.assertNotIn(key(to), sim, "nothing stood at the name it went to")
+                    sim[key(to)] = sim.pop(key(name))
+                elif kind == "already":
+                    self.assertEqual(sim.get(key(o or q)), content, "the file stood at its name before the run")
+                elif kind == "gone":
+                    self.assertNotIn(content, [sim.get(key(n)) for n in (t, q, o) if n],
+                                     "the file stood at a name of its own")
+                else:
+                    self.assertEqual(sim.get(key(name)), content, "the file stood at the name")
+                    self.assertEqual(key(to) in sim, kind == "taken", "the name it would go to was taken")
+        self.assertEqual(sim, {key(name): content for name, content in self.snapshot().items()},
+                         "the lines lead to the folder as it is")
+
     def check_logged_files_back(self, files, run_log, seen):
         """Files whose lines all reached the log are back at their original
         names. The run's log may end in the middle of a line."""
@@ -150,6 +196,25 @@ class UndoCase(Case):
             if target and original + b"._mlt_" not in renamed and seen[content] == target:
                 continue
             self.assertEqual(seen[content], original, f"{original!r} is back")
+
+
+RENAMED_RE = re.compile(rb"(.*): " + re.escape(log("переименован в ")) + rb'"([^"]*)"\Z', re.S)
+# A step line of the undo's own log: (name, kind, the name it goes to or None).
+STEP_RES = [(re.compile(rb"(.*): " + re.escape(log('переименован обратно в "')) + rb'(.*)"\Z', re.S), "back"),
+            (re.compile(rb"(.*): " + re.escape(log('не возвращён: имя "')) + rb'(.*)' + re.escape(log('" занято'))
+                        + rb"\Z", re.S), "taken"),
+            (re.compile(rb"(.*): " + re.escape(log('не может быть переименован обратно в "')) + rb'(.*)"!\Z', re.S),
+             "failed"),
+            (re.compile(rb"(.*): ()" + re.escape(log("уже возвращён")) + rb"\Z", re.S), "already"),
+            (re.compile(rb"(.*): ()" + re.escape(log("не найден")) + rb"\Z", re.S), "gone")]
+
+
+def parse_step(line):
+    for pattern, kind in STEP_RES:
+        m = pattern.match(line)
+        if m:
+            return m.group(1), kind, m.group(2) or None
+    return None
 
 
 def make_files(case, rows):
@@ -182,6 +247,11 @@ FOLDERS = {
         # not take this file for the one named so.
         (b"CASE - 1.MID", head() + b"untagged, its name in other letters"),
         (b"case.mid", head(b"Case", b"1")),
+    ],
+    ("names the run changed only in letter case, Cyrillic ones beyond А to я too", 3, 0): [
+        (b"abba - sos.mid", head(b"ABBA", b"SOS")),
+        ("ёжик - песня.mid".encode("cp1251"), head("Ёжик".encode("cp1251"), "Песня".encode("cp1251"))),
+        ("їжак - ґанок.mid".encode("cp1251"), head("Їжак".encode("cp1251"), "Ґанок".encode("cp1251"))),
     ],
     ("a swap, a chain, a ring of three, a file named as its tags say", 8, 1): [
         (b"X - 1.mid", head(b"Y", b"1")),
@@ -241,6 +311,19 @@ class UndoRoundTrip(UndoCase):
             self.assertTrue(line.endswith(b": " + ALREADY[0]), line)
         self.assertTrue(again.stdout.endswith(TOTAL(0, back + already, 0, 0)[0] + CRLF))
 
+    def test_two_files_with_the_tags_of_one_of_their_names(self):
+        # Which of the two the run names depends on the listing's order;
+        # the other stays queued. Their tags cannot tell them apart.
+        make_files(self, [(b"Same - 2.mid", head(b"Same", b"2") + b"named so"),
+                          (b"other.mid", head(b"Same", b"2") + b"the same tags")])
+        before = self.snapshot()
+        self.assertEqual(self.run_melotrim().status, 0)
+        self.assertEqual(self.run_undo().status, 0)
+        self.assertEqual(self.snapshot(), before)
+        again = self.run_undo()
+        self.assertEqual(self.snapshot(), before)
+        self.assertTrue(again.stdout.endswith(TOTAL(0, 2, 0, 0)[0] + CRLF), again.stdout[-200:])
+
 
 class UndoAfterABrokenRun(UndoCase):
     """A run that a full disk or a kill ended: every file whose lines reached
@@ -274,9 +357,11 @@ class UndoAfterABrokenRun(UndoCase):
 
                 r = self.run_melotrim(preexec_fn=limited)
                 self.assertEqual(r.status, 217)
+                before = self.snapshot()
                 undo = self.run_undo()
                 self.assertEqual(undo.status, 0)
                 self.assertEqual(undo.run_log, r.log)
+                self.check_lines(files, before, r.log, undo.log)
                 seen = self.check_every_file_once(files)
                 self.check_logged_files_back(files, r.log, seen)
                 self.clear()
@@ -295,11 +380,40 @@ class UndoAfterABrokenRun(UndoCase):
             self.run_killed_after(rng.uniform(0, whole))
             run_log = self.content(LOG) if os.path.exists(self.path(LOG)) else b""
             with self.subTest(attempt=attempt, log_size=len(run_log)):
+                before = self.snapshot()
                 undo = self.run_undo()
                 self.assertEqual(undo.status, 0)
+                if run_log.startswith(LOG_HEADER):
+                    self.check_lines(files, before, run_log, undo.log)
                 seen = self.check_every_file_once(files)
                 self.check_logged_files_back(files, run_log, seen)
             self.clear()
+
+
+    def test_a_chain_whose_last_renaming_line_never_reached_the_log(self):
+        # a.mid took "B - b.mid", which took "C - c.mid", which took
+        # "D - d.mid"; the run was killed before the last renaming's line
+        # reached the log. Its file stays there; the other two go back.
+        a, b, c = head(b"B", b"b") + b"a", head(b"C", b"c") + b"b", head(b"D", b"d") + b"c"
+        files = {a: b"a.mid", b: b"B - b.mid", c: b"C - c.mid"}
+        renamings = [renamed_line(b"a.mid._mlt_", b"B - b.mid"), renamed_line(b"B - b.mid._mlt_", b"C - c.mid")]
+        for order in (renamings, renamings[::-1]):
+            with self.subTest(first=order[0]):
+                self.make("B - b.mid", a)
+                self.make("C - c.mid", b)
+                self.make("D - d.mid", c)
+                run_log = (LOG_HEADER + queued_line(b"a.mid") + queued_line(b"B - b.mid") + queued_line(b"C - c.mid")
+                           + SECOND_PASS + b"".join(order))
+                self.make(LOG, run_log)
+                before = self.snapshot()
+                r = self.run_undo()
+                first = [STEP(b"B - b.mid", BACK(b"a.mid._mlt_")), STEP(b"C - c.mid", BACK(b"B - b.mid._mlt_"))]
+                self.assertUndo(r, (first if order == renamings else first[::-1]) +
+                                [STEP(b"a.mid._mlt_", BACK(b"a.mid")), STEP(b"B - b.mid._mlt_", BACK(b"B - b.mid")),
+                                 STEP(b"C - c.mid._mlt_", GONE), TOTAL(2, 0, 1, 0)])
+                self.check_lines(files, before, run_log, r.log)
+                self.assertEqual(self.snapshot(), {b"a.mid": a, b"B - b.mid": b, b"D - d.mid": c})
+                self.clear()
 
 
 class UndoHostileLog(NestedCase, UndoCase):
@@ -362,6 +476,27 @@ class UndoHostileLog(NestedCase, UndoCase):
         self.assertEqual(self.content("D - d.mid/inside.mid"), b"inside")
         self.assertEqual(r.run_log, run_log)
 
+    @unittest.skipIf(harness.WINE, harness.WINE_DIFFERENCES["symbolic links"])
+    def test_a_log_that_is_a_link_is_never_read(self):
+        # The file it points at is a log that would take a.mid._mlt_ back.
+        with open(os.path.join(self.outer, "outside.txt"), "wb") as f:
+            f.write(LOG_HEADER + queued_line(b"a.mid") + SECOND_PASS)
+        os.mkdir(os.path.join(self.outer, "folder"))
+        for what, points_at in [("a file outside", "../outside.txt"), ("nothing", "../gone.txt"),
+                                ("a folder", "../folder"), ("a file inside", "a.mid._mlt_")]:
+            with self.subTest(link_to=what):
+                for name in os.listdir(self.dir):
+                    os.remove(os.path.join(self.dir, name))
+                self.make("a.mid._mlt_", b"queued")
+                os.symlink(points_at, self.path(LOG_NAME))
+                self.hand_over_outer()
+                before_outside = self.outside()
+                r = self.run_undo(read_log=False)
+                self.assertUndo(r, [LINK_LOG])
+                self.assertEqual(self.outside(), before_outside)
+                self.assertEqual(self.snapshot(), {b"a.mid._mlt_": b"queued"})
+                self.assertEqual(os.readlink(self.path(LOG_NAME)), points_at.encode())
+
     def snapshot(self):
         return {name: self.content(name) for name in self.names()
                 if name not in LOGS and not os.path.isdir(self.path(name))}
@@ -392,15 +527,19 @@ class UndoKilled(UndoCase):
         self.assertEqual(self.run_melotrim().status, 0)
         kills = 0
         for _ in range(40):
+            start_of_undo = self.snapshot()
             status, killed = self.run_killed_after(rng.uniform(0, whole), program=harness.UNDO_PROGRAM)
             kills += killed
             self.check_every_file_once(files)
-            if status == 0:  # it finished: take the folder through a run again
+            if status == 0:  # it finished: its lines are whole; take the folder through a run again
+                self.check_lines(files, start_of_undo, self.content(LOG), self.content(UNDO_LOG))
                 self.assertEqual(self.snapshot(), before)
                 self.assertEqual(self.run_melotrim().status, 0)
         self.assertGreater(kills, 10)
+        start_of_undo = self.snapshot()
         r = self.run_undo()
         self.assertEqual(r.status, 0)
+        self.check_lines(files, start_of_undo, r.run_log, r.log)
         self.assertEqual(self.snapshot(), before)
 
 
@@ -452,26 +591,45 @@ class UndoCountedFaults(UndoCase):
 
 class UndoLogState(UndoCase):
     def test_missing_empty_or_foreign_log(self):
+        rng = random.Random(17)
+        garbage = bytes(rng.randrange(256) for _ in range(3000)).replace(CRLF, b"")
         cases = [
-            ("missing", None, NO_LOG),
-            ("a directory", "dir", NO_LOG),
-            ("empty", b"", EMPTY_LOG),
-            ("LF line ends", b"Melotrim 0.2 log\n" + b"a.mid" + QUEUED_TEXT + b"\n", FOREIGN_LOG),
-            ("another file", b"hello", FOREIGN_LOG),
-            ("the header cut short", b"Melotrim 0.2 l", FOREIGN_LOG),
+            ("missing", None, [NO_LOG]),
+            ("a directory", "dir", [NO_LOG]),
+            ("empty", b"", [EMPTY_LOG]),
+            ("LF line ends", b"Melotrim 0.2 log\n" + b"a.mid" + QUEUED_TEXT + b"\n", [FOREIGN_LOG]),
+            ("another file", b"hello", [FOREIGN_LOG]),
+            ("the header cut short", b"Melotrim 0.2 l", [FOREIGN_LOG]),
+            ("all zero bytes", bytes(5000), [FOREIGN_LOG]),
+            ("binary", garbage, [FOREIGN_LOG]),
+            ("the header, then bytes of no line", LOG_HEADER + garbage[:1500] + CRLF + garbage[1500:],
+             [NOTE(2, UNREADABLE), NOTE(3, UNREADABLE), TOTAL(0, 0, 0, 2)]),
+            # Sparse files: the disk holds only their first bytes.
+            ("1 TiB of zero bytes", ("sparse", b"", 1 << 40), [FOREIGN_LOG]),
+            ("the header, then more than 1 GiB", ("sparse", LOG_HEADER + queued_line(b"a.mid"), (1 << 30) + 1),
+             [LARGE_LOG]),
         ]
-        for what, content, line in cases:
+        for what, content, lines in cases:
             with self.subTest(log=what):
                 self.make("a.mid._mlt_", b"queued")
                 if content == "dir":
                     self.mkdir(LOG_NAME)
+                elif isinstance(content, tuple):
+                    _, start, size = content
+                    with open(self.path(LOG_NAME), "wb") as f:
+                        f.write(start)
+                        f.truncate(size)
                 elif content is not None:
                     self.make(LOG_NAME, content)
-                r = self.run_undo()
-                self.assertUndo(r, [line])
+                r = self.run_undo(read_log=not isinstance(content, tuple))
+                self.assertUndo(r, lines)
                 self.assertEqual(self.content("a.mid._mlt_"), b"queued")
                 if content == "dir":
                     os.rmdir(self.path(LOG_NAME))
+                elif isinstance(content, tuple):
+                    self.assertEqual(os.path.getsize(self.path(LOG_NAME)), content[2])
+                    with open(self.path(LOG_NAME), "rb") as f:
+                        self.assertEqual(f.read(len(content[1])), content[1])
                 elif content is not None:
                     self.assertEqual(self.content(LOG_NAME), content)
                 self.clear()
@@ -540,3 +698,34 @@ class UndoLogState(UndoCase):
         self.check_every_file_once(files)
         self.assertEqual(self.run_undo().status, 0)
         self.assertEqual(self.snapshot(), before)
+
+
+class UndoOnExfat(images.MountedCase, UndoRoundTrip):
+    """The round trips on exFAT through exfat-fuse, as older systems and some
+    desktops mount a USB stick: names keep their letter case and are found
+    without regard to it, as on Windows."""
+    KIND = "exfat-fuse"
+
+
+class UndoOnCaseBlindNtfs(images.MountedCase, UndoCase):
+    """NTFS through lowntfs-3g -o ignore_case: names are found without regard
+    to letter case and listed in small letters (so that melotrim there
+    renames through small-letter names: a limit of the mount)."""
+    KIND = "lowntfs-3g-ignore-case"
+    LISTS_SMALL_LETTERS = True
+
+    def test_a_second_undo_moves_no_file_to_a_name_never_its_own(self):
+        # The tags of 09.mid give the other file's name in capitals: the
+        # mount finds one for the other.
+        files = make_files(self, [(b"abba - sos.mid", head(b"abba", b"sos")), (b"09.mid", head(b"ABBA", b"SOS"))])
+        before = self.snapshot()
+        run = self.run_melotrim()
+        self.assertEqual(run.status, 0)
+        self.assertNotEqual(self.snapshot(), before)
+        for undo in (1, 2):
+            with self.subTest(undo=undo):
+                start = self.snapshot()
+                r = self.run_undo()
+                self.assertEqual(r.status, 0)
+                self.check_lines(files, start, run.log, r.log)
+                self.assertEqual(self.snapshot(), before)
