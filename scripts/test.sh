@@ -3,8 +3,7 @@
 # and ends with one pass/fail line.
 #   scripts/test.sh
 set -uo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-source "$root/scripts/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"  # sets $root, the checkout
 jobs=$(nproc)
 
 need_build_tools && need libgtest-dev:/usr/include/gtest/gtest.h valgrind:valgrind dpkg-dev:dpkg-shlibdeps file:file \
@@ -12,6 +11,12 @@ need_build_tools && need libgtest-dev:/usr/include/gtest/gtest.h valgrind:valgri
   echo "FAILED: the build tools are missing (see above)"
   exit 1
 }
+
+# The file systems that some black-box cases mount on a loop device (exFAT
+# through FUSE, NTFS through ntfs-3g); without them those cases say so and
+# are skipped alone.
+need exfat-fuse:mount.exfat-fuse exfatprogs:mkfs.exfat ntfs-3g:lowntfs-3g ||
+  echo "melotrim: the exFAT and NTFS image cases will be skipped (see above)"
 
 build="$root/build/test"
 win_build="$root/build/test-win"
