@@ -1,15 +1,24 @@
-# The programs as Windows programs, and the packages. Included by the top-level
-# CMakeLists.txt after the programs' targets.
+# The two programs as Windows programs, and the packages. Included by the
+# top-level CMakeLists.txt after the programs' targets.
 #
-# Packages: `cpack` in a build folder. Windows: a zip of melotrim.exe and the
-# Russian user's guide (melotrim-0.2-windows-x64.zip, or -x86.zip from the
-# 32-bit build), the same bytes from every build of one commit, with the
-# zips' checksums in SHA256SUMS beside it. Linux: a .deb of the program and
-# its manual page.
+# Packages: `cpack` in a build folder. Windows: a zip of melotrim.exe,
+# melotrim-undo.exe and the Russian user's guide (melotrim-0.2-windows-x64.zip,
+# or -x86.zip from the 32-bit build), the same bytes from every build of one
+# commit, with the zips' checksums in SHA256SUMS beside it. Linux: a .deb of
+# the two programs and their two manual pages.
 
 # --- Windows programs -------------------------------------------------------
 
-if(MINGW)
+# The Windows programs are MinGW-w64 programs: the flags below are those of
+# its GCC and GNU ld, the resources are compiled by its windres, and the
+# programs link its C runtime, which Windows XP has (msvcrt.dll). So a build
+# for Windows is a MinGW-w64 build, and WIN32 stands for both here.
+if(WIN32 AND NOT MINGW)
+  message(FATAL_ERROR "The Windows programs are built with MinGW-w64 (GCC, or clang for a "
+                      "*-w64-mingw32 target); this build for Windows is not.")
+endif()
+
+if(WIN32)
   # The same commit gives the same bytes wherever it is built: no checkout or
   # build folder path in the objects (the build folder's map comes last, so
   # it wins for a build folder inside the checkout), no link time in the PE
