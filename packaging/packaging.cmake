@@ -43,24 +43,30 @@ if(WIN32)
   set(CMAKE_CXX_STANDARD_LIBRARIES "")
 endif()
 
-# melotrim_windows_resources(TARGET DESCRIPTION) -- gives the Windows program
-# TARGET its version information (FileDescription DESCRIPTION, ProductName
-# Melotrim, the project's version; Explorer shows them under Properties >
-# Details) and its application manifest (run as invoker, the Windows versions
-# it supports), compiled by windres from packaging/windows/program.rc.in and
-# program.manifest.in. DESCRIPTION may be any UTF-8 text (the .rc is read
-# as code page 65001), best English: the strings are the U.S. English ones.
+# melotrim_windows_resources(TARGET DESCRIPTION RUSSIAN_DESCRIPTION) -- gives
+# the Windows program TARGET its version information and its application
+# manifest (run as invoker, the Windows versions it supports), compiled by
+# windres from packaging/windows/program.rc.in and program.manifest.in. The
+# version information holds two string tables, U.S. English and Russian, with
+# FileDescription DESCRIPTION or RUSSIAN_DESCRIPTION, the company and the
+# copyright in that language, ProductName Melotrim and the project's version:
+# Explorer shows under Properties > Details the one of the user's language.
+# The descriptions may be any UTF-8 text (the .rc is read as code page 65001).
 set(MELOTRIM_COMPANY "Melotrim developers")
+set(MELOTRIM_COMPANY_RUSSIAN "Разработчики Melotrim")
 set(MELOTRIM_COPYRIGHT "Copyright (C) 2026 Melotrim developers")
-function(melotrim_windows_resources target description)
+set(MELOTRIM_COPYRIGHT_RUSSIAN "© Разработчики Melotrim, 2026")
+function(melotrim_windows_resources target description russian_description)
   get_target_property(name ${target} OUTPUT_NAME)
   if(NOT name)
     set(name ${target})
   endif()
   set(MELOTRIM_RC_TARGET ${target})
   set(MELOTRIM_RC_FILE_NAME ${name}${CMAKE_EXECUTABLE_SUFFIX})
-  set(MELOTRIM_RC_COMPANY "${MELOTRIM_COMPANY}")
-  set(MELOTRIM_RC_COPYRIGHT "${MELOTRIM_COPYRIGHT}")
+  # Each string as an .rc string holds it: a quote doubled.
+  foreach(field COMPANY COMPANY_RUSSIAN COPYRIGHT COPYRIGHT_RUSSIAN)
+    string(REPLACE "\"" "\"\"" MELOTRIM_RC_${field} "${MELOTRIM_${field}}")
+  endforeach()
   set(numbers)
   foreach(part MAJOR MINOR PATCH TWEAK)
     if(PROJECT_VERSION_${part} STREQUAL "")
@@ -84,7 +90,8 @@ function(melotrim_windows_resources target description)
   set(manifest ${CMAKE_BINARY_DIR}/windows/${target}.manifest)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/program.manifest.in ${manifest} @ONLY)
 
-  string(REPLACE "\"" "\"\"" MELOTRIM_RC_DESCRIPTION "${description}")  # a quote inside an .rc string
+  string(REPLACE "\"" "\"\"" MELOTRIM_RC_DESCRIPTION "${description}")
+  string(REPLACE "\"" "\"\"" MELOTRIM_RC_DESCRIPTION_RUSSIAN "${russian_description}")
   set(MELOTRIM_RC_MANIFEST ${manifest})
   set(rc ${CMAKE_BINARY_DIR}/windows/${target}.rc)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/program.rc.in ${rc} @ONLY)
@@ -93,8 +100,12 @@ function(melotrim_windows_resources target description)
 endfunction()
 
 if(WIN32)
-  melotrim_windows_resources(melotrim "Melotrim: renames karaoke MIDI files after their artist and title tags")
-  melotrim_windows_resources(melotrim-undo "Melotrim undo: gives files back the names they had before the last run")
+  melotrim_windows_resources(melotrim
+    "Melotrim: renames karaoke MIDI files after their artist and title tags"
+    "Melotrim: переименовывает MIDI-файлы караоке по тегам исполнителя и названия")
+  melotrim_windows_resources(melotrim-undo
+    "Melotrim undo: gives files back the names they had before the last run"
+    "Melotrim: возвращает файлам имена, которые были до последнего запуска")
 endif()
 
 # --- Packages ---------------------------------------------------------------
