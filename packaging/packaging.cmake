@@ -113,7 +113,29 @@ endif()
 set(CPACK_PACKAGE_NAME melotrim)
 set(CPACK_PACKAGE_VENDOR "Melotrim")
 set(CPACK_PACKAGE_CONTACT "Melotrim developers <melotrim@example.org>")
+set(MELOTRIM_HOMEPAGE "https://melotrim.example.org/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "names karaoke MIDI files after the artist and title tags inside them")
+# (No double quote in it: CPack writes it into CPackConfig.cmake as it is.)
+set(CPACK_PACKAGE_DESCRIPTION [[
+Melotrim renames the MIDI files copied from karaoke discs, in the folder it
+is started in, to 'Artist - Title.mid', after the artist tag <S:...> and the
+title tag <T:...> in the first 1024 bytes of each file. It never overwrites
+a file: a file without tags, or whose new name is taken, keeps a temporary
+name that the next run takes up again. Every step is reported in Russian on
+the console and in a log, with the code pages of the Windows program.
+.
+melotrim-undo gives the files of the last run back the names they had
+before, after that log.]])
+
+# The release: NEWS.md's top entry, "## VERSION (YYYY-MM-DD)", gives its
+# date, which the Windows zips' files bear and the .deb's changelog names.
+file(STRINGS ${PROJECT_SOURCE_DIR}/NEWS.md melotrim_news_top REGEX "^## " LIMIT_COUNT 1)
+if(NOT melotrim_news_top MATCHES "^## [0-9.]+ \\(([0-9]+-[0-9]+-[0-9]+)\\)$")
+  message(FATAL_ERROR "NEWS.md's top entry starts with \"## VERSION (YYYY-MM-DD)\", not \"${melotrim_news_top}\".")
+endif()
+set(MELOTRIM_RELEASE_DATE ${CMAKE_MATCH_1})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/NEWS.md)
+
 if(WIN32)
   install(TARGETS melotrim melotrim-undo RUNTIME DESTINATION .)
 
@@ -145,19 +167,52 @@ if(WIN32)
   set(CPACK_MELOTRIM_PYTHON "${Python3_EXECUTABLE}")
   set(CPACK_MELOTRIM_ZIP_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/windows/make_zip.py)
   set(CPACK_MELOTRIM_STRIP "${CMAKE_STRIP}")  # run by the package script itself
-  # The time of every file in the zip (unless SOURCE_DATE_EPOCH is set): the
-  # release's date, to be moved on with the version.
-  set(CPACK_MELOTRIM_RELEASE_DATE 2026-12-12)
+  # The time of every file in the zip (unless SOURCE_DATE_EPOCH is set).
+  set(CPACK_MELOTRIM_RELEASE_DATE ${MELOTRIM_RELEASE_DATE})
 else()
   set(CPACK_STRIP_FILES ON)
   include(GNUInstallDirs)
   install(TARGETS melotrim melotrim-undo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/melotrim.1 ${PROJECT_SOURCE_DIR}/packaging/linux/melotrim-undo.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  # The Debian package's documents, made again whenever their sources
+  # change: the manual pages and the changelog (from NEWS.md) compressed
+  # with `gzip -9n` (no name or time in the header, so the same bytes from
+  # every build), and the copyright file from LICENSE.
+  find_program(MELOTRIM_GZIP gzip REQUIRED)
+  set(melotrim_debian_dir ${CMAKE_BINARY_DIR}/debian)
+  set(melotrim_debian_docs)
+  foreach(page melotrim.1 melotrim-undo.1)
+    add_custom_command(OUTPUT ${melotrim_debian_dir}/${page}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/linux/${page} ${melotrim_debian_dir}/${page}
+      COMMAND ${MELOTRIM_GZIP} -9nf ${melotrim_debian_dir}/${page}
+      DEPENDS ${PROJECT_SOURCE_DIR}/packaging/linux/${page}
+      COMMENT "Compressing the manual page ${page}"
+      VERBATIM)
+    list(APPEND melotrim_debian_docs ${melotrim_debian_dir}/${page}.gz)
+  endforeach()
+  add_custom_command(OUTPUT ${melotrim_debian_dir}/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -DNEWS=${PROJECT_SOURCE_DIR}/NEWS.md -DMAINTAINER=${CPACK_PACKAGE_CONTACT}
+      -DOUTPUT=${melotrim_debian_dir}/changelog -P ${PROJECT_SOURCE_DIR}/packaging/linux/changelog.cmake
+    COMMAND ${MELOTRIM_GZIP} -9nf ${melotrim_debian_dir}/changelog
+    DEPENDS ${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_SOURCE_DIR}/packaging/linux/changelog.cmake
+    COMMENT "Writing the Debian changelog from NEWS.md"
+    VERBATIM)
+  add_custom_command(OUTPUT ${melotrim_debian_dir}/copyright
+    COMMAND ${CMAKE_COMMAND} -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DCONTACT=${CPACK_PACKAGE_CONTACT}
+      -DHOMEPAGE=${MELOTRIM_HOMEPAGE} -DOUTPUT=${melotrim_debian_dir}/copyright -P ${PROJECT_SOURCE_DIR}/packaging/linux/copyright.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/linux/copyright.cmake
+    COMMENT "Writing the Debian copyright file from LICENSE"
+    VERBATIM)
+  list(APPEND melotrim_debian_docs ${melotrim_debian_dir}/changelog.gz ${melotrim_debian_dir}/copyright)
+  add_custom_target(melotrim_debian_docs ALL DEPENDS ${melotrim_debian_docs})
+  install(FILES ${melotrim_debian_dir}/melotrim.1.gz ${melotrim_debian_dir}/melotrim-undo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${melotrim_debian_dir}/changelog.gz ${melotrim_debian_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${MELOTRIM_HOMEPAGE})
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 include(CPack)

@@ -8,7 +8,7 @@ source "$root/scripts/lib.sh"
 jobs=$(nproc)
 
 need_build_tools && need libgtest-dev:/usr/include/gtest/gtest.h valgrind:valgrind dpkg-dev:dpkg-shlibdeps file:file \
-  man-db:man || {
+  man-db:man lintian:lintian || {
   echo "FAILED: the build tools are missing (see above)"
   exit 1
 }
