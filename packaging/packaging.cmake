@@ -2,10 +2,11 @@
 # top-level CMakeLists.txt after the programs' targets.
 #
 # Packages: `cpack` in a build folder. Windows: a zip of melotrim.exe,
-# melotrim-undo.exe and the Russian user's guide (melotrim-0.2-windows-x64.zip,
-# or -x86.zip from the 32-bit build), the same bytes from every build of one
-# commit, with the zips' checksums in SHA256SUMS beside it. Linux: a .deb of
-# the two programs and their two manual pages.
+# melotrim-undo.exe, the Russian user's guide and the licence
+# (melotrim-0.2-windows-x64.zip, or -x86.zip from the 32-bit build), made
+# only by a Release build and the same bytes from every build of one commit,
+# with the zips' checksums in SHA256SUMS beside it. Linux: a .deb of the two
+# programs, their two manual pages, the copyright file and the changelog.
 
 # --- Windows programs -------------------------------------------------------
 
@@ -139,17 +140,29 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_
 if(WIN32)
   install(TARGETS melotrim melotrim-undo RUNTIME DESTINATION .)
 
-  # The guide as Windows Notepad opens it, old versions too (UTF-8 with a
-  # byte order mark, CR LF line ends), made again whenever the guide changes.
+  # The guide and the licence as Windows Notepad opens them (CR LF line
+  # ends; the guide UTF-8 with a byte order mark), made again whenever their
+  # sources change: readme.txt from README.ru.md, LICENSE.txt from LICENSE
+  # and the notices of the runtime libraries linked into the programs.
+  set(melotrim_notepad_script ${PROJECT_SOURCE_DIR}/packaging/windows/notepad_text.cmake)
   set(melotrim_readme ${CMAKE_BINARY_DIR}/readme.txt)
-  set(melotrim_readme_script ${PROJECT_SOURCE_DIR}/packaging/windows/readme.cmake)
+  set(melotrim_license ${CMAKE_BINARY_DIR}/LICENSE.txt)
+  set(melotrim_license_sources ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/windows/runtime_notices.txt)
+  list(JOIN melotrim_license_sources "$<SEMICOLON>" melotrim_license_list)
   add_custom_command(OUTPUT ${melotrim_readme}
-    COMMAND ${CMAKE_COMMAND} -DGUIDE=${PROJECT_SOURCE_DIR}/README.ru.md -DREADME=${melotrim_readme} -P ${melotrim_readme_script}
-    DEPENDS ${PROJECT_SOURCE_DIR}/README.ru.md ${melotrim_readme_script}
+    COMMAND ${CMAKE_COMMAND} -DSOURCES=${PROJECT_SOURCE_DIR}/README.ru.md -DOUTPUT=${melotrim_readme} -DBOM=ON
+      -P ${melotrim_notepad_script}
+    DEPENDS ${PROJECT_SOURCE_DIR}/README.ru.md ${melotrim_notepad_script}
     COMMENT "Writing readme.txt from README.ru.md"
     VERBATIM)
-  add_custom_target(melotrim_readme ALL DEPENDS ${melotrim_readme})
-  install(FILES ${melotrim_readme} DESTINATION .)
+  add_custom_command(OUTPUT ${melotrim_license}
+    COMMAND ${CMAKE_COMMAND} -DSOURCES=${melotrim_license_list} -DOUTPUT=${melotrim_license}
+      -P ${melotrim_notepad_script}
+    DEPENDS ${melotrim_license_sources} ${melotrim_notepad_script}
+    COMMENT "Writing LICENSE.txt from LICENSE and the runtime's notices"
+    VERBATIM)
+  add_custom_target(melotrim_notepad_texts ALL DEPENDS ${melotrim_readme} ${melotrim_license})
+  install(FILES ${melotrim_readme} ${melotrim_license} DESTINATION .)
 
   # CPack's own zip carries each file's time and the order it finds them in:
   # the zip is made by make_zip.py instead, through CPack's External
@@ -167,6 +180,9 @@ if(WIN32)
   set(CPACK_MELOTRIM_PYTHON "${Python3_EXECUTABLE}")
   set(CPACK_MELOTRIM_ZIP_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/windows/make_zip.py)
   set(CPACK_MELOTRIM_STRIP "${CMAKE_STRIP}")  # run by the package script itself
+  # The zip under the release's name is made only of a Release build: the
+  # package script stops in any other.
+  set(CPACK_MELOTRIM_BUILD_TYPE "${CMAKE_BUILD_TYPE}")
   # The time of every file in the zip (unless SOURCE_DATE_EPOCH is set).
   set(CPACK_MELOTRIM_RELEASE_DATE ${MELOTRIM_RELEASE_DATE})
 else()
