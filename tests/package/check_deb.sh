@@ -19,7 +19,7 @@ dpkg -x "$deb" "$scratch/root"
 doc="$scratch/root/usr/share/doc/melotrim"
 top=$(zcat "$doc/changelog.gz" | head -n 1)
 [[ $top == "melotrim ($version) "* ]] || { echo "the changelog's top entry is not version $version: $top"; exit 1; }
-head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+head -n 1 "$doc/copyright" | grep -x 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' >/dev/null ||
   { echo "the copyright file is not in Debian's machine-readable format"; exit 1; }
 grep -qx 'License: Expat' "$doc/copyright" || { echo "the copyright file names no MIT (Expat) licence"; exit 1; }
 program="$scratch/root/usr/bin/melotrim"

@@ -19,7 +19,7 @@ if output=$(cd "$build" && cpack 2>&1); then
   exit 1
 fi
 wanted="The Windows zip is made only of a Release build; this build folder's build type is \"$build_type\""
-if ! tr -s ' \n' '  ' <<<"$output" | grep -qF "$wanted"; then  # CMake wraps its messages
+if ! tr -s ' \n' '  ' <<<"$output" | grep -F "$wanted" >/dev/null; then  # CMake wraps its messages; no -q under pipefail
   echo "cpack failed without saying why (wanted: $wanted):"
   echo "$output"
   exit 1
