@@ -17,7 +17,7 @@ version=$(dpkg-deb --field "$deb" Version)
 lintian --fail-on error,warning "$deb" || { echo "lintian finds errors or warnings in $(basename "$deb")"; exit 1; }
 dpkg -x "$deb" "$scratch/root"
 doc="$scratch/root/usr/share/doc/melotrim"
-top=$(zcat "$doc/changelog.gz" | head -n 1)
+top=$(zcat "$doc/changelog.gz" | sed -n 1p)  # sed reads it all: no SIGPIPE under pipefail
 [[ $top == "melotrim ($version) "* ]] || { echo "the changelog's top entry is not version $version: $top"; exit 1; }
 head -n 1 "$doc/copyright" | grep -x 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' >/dev/null ||
   { echo "the copyright file is not in Debian's machine-readable format"; exit 1; }
