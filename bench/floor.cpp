@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "vocabulary/failure_codes.h"
 #include "vocabulary/names.h"
 #include "tags/scan_head.h"
 
@@ -28,7 +29,7 @@ struct Out {
 void Put(Out& out, const char* bytes, std::size_t size) {
   while (size > 0) {
     if (out.held == 256) {
-      if (write(out.fd, out.buffer, 256) != 256) _exit(217);
+      if (write(out.fd, out.buffer, 256) != 256) _exit(kFailureStatus);
       out.held = 0;
     }
     std::size_t take = std::min<std::size_t>(size, 256 - out.held);
@@ -46,7 +47,7 @@ void Line(Out& out, std::size_t length) {  // a text of the program's length, an
   Put(out, "\r\n", 2);
 }
 void Flush(Out& out) {
-  if (out.held > 0 && write(out.fd, out.buffer, out.held) != out.held) _exit(217);
+  if (out.held > 0 && write(out.fd, out.buffer, out.held) != out.held) _exit(kFailureStatus);
   out.held = 0;
 }
 
@@ -85,11 +86,11 @@ int main() {
   Out console{1};
   for (std::size_t length : {16, 67, 10, 46, 23, 28, 34, 0, 38}) Line(console, length);
   int log_fd = open("_mid_rename_log.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (log_fd < 0 || flock(log_fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(log_fd, 0) != 0) return 217;
+  if (log_fd < 0 || flock(log_fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(log_fd, 0) != 0) return kFailureStatus;
   Out log{log_fd};
   Line(log, 16);
   char input[256];
-  if (read(0, input, sizeof input) < 0) return 217;
+  if (read(0, input, sizeof input) < 0) return kFailureStatus;
 
   std::string name, queued;
   DIR* dir = opendir(".");
@@ -109,10 +110,10 @@ int main() {
     if (!StartEntry(console, log, name, 14)) continue;
     struct stat st;
     int fd = open(name.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 || fstat(fd, &st) != 0 || (st.st_mode & 0222) == 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) return 217;
+    if (fd < 0 || fstat(fd, &st) != 0 || (st.st_mode & 0222) == 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) return kFailureStatus;
     ssize_t count = read(fd, head, kHeadSize);
     close(fd);
-    if (count < 0) return 217;
+    if (count < 0) return kFailureStatus;
     ScanHead(head, static_cast<int>(count), scan);
     if (!scan.name_made) {
       Line(console, 23);
@@ -132,7 +133,7 @@ int main() {
   closedir(dir);
   Flush(log);
   close(log_fd);
-  if (read(0, input, sizeof input) < 0) return 217;
+  if (read(0, input, sizeof input) < 0) return kFailureStatus;
   Flush(console);
   return 0;
 }

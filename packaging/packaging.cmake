@@ -1,15 +1,25 @@
-# The programs as Windows programs, and the packages. Included by the top-level
-# CMakeLists.txt after the programs' targets.
+# The two programs as Windows programs, and the packages. Included by the
+# top-level CMakeLists.txt after the programs' targets.
 #
-# Packages: `cpack` in a build folder. Windows: a zip of melotrim.exe and the
-# Russian user's guide (melotrim-0.2-windows-x64.zip, or -x86.zip from the
-# 32-bit build), the same bytes from every build of one commit, with the
-# zips' checksums in SHA256SUMS beside it. Linux: a .deb of the program and
-# its manual page.
+# Packages: `cpack` in a build folder. Windows: a zip of melotrim.exe,
+# melotrim-undo.exe, the Russian user's guide and the licence
+# (melotrim-0.2-windows-x64.zip, or -x86.zip from the 32-bit build), made
+# only by a Release build and the same bytes from every build of one commit,
+# with the zips' checksums in SHA256SUMS beside it. Linux: a .deb of the two
+# programs, their two manual pages, the copyright file and the changelog.
 
 # --- Windows programs -------------------------------------------------------
 
-if(MINGW)
+# The Windows programs are MinGW-w64 programs: the flags below are those of
+# its GCC and GNU ld, the resources are compiled by its windres, and the
+# programs link its C runtime, which Windows XP has (msvcrt.dll). So a build
+# for Windows is a MinGW-w64 build, and WIN32 stands for both here.
+if(WIN32 AND NOT MINGW)
+  message(FATAL_ERROR "The Windows programs are built with MinGW-w64 (GCC, or clang for a "
+                      "*-w64-mingw32 target); this build for Windows is not.")
+endif()
+
+if(WIN32)
   # The same commit gives the same bytes wherever it is built: no checkout or
   # build folder path in the objects (the build folder's map comes last, so
   # it wins for a build folder inside the checkout), no link time in the PE
@@ -34,24 +44,30 @@ if(MINGW)
   set(CMAKE_CXX_STANDARD_LIBRARIES "")
 endif()
 
-# melotrim_windows_resources(TARGET DESCRIPTION) -- gives the Windows program
-# TARGET its version information (FileDescription DESCRIPTION, ProductName
-# Melotrim, the project's version; Explorer shows them under Properties >
-# Details) and its application manifest (run as invoker, the Windows versions
-# it supports), compiled by windres from packaging/windows/program.rc.in and
-# program.manifest.in. DESCRIPTION may be any UTF-8 text (the .rc is read
-# as code page 65001), best English: the strings are the U.S. English ones.
+# melotrim_windows_resources(TARGET DESCRIPTION RUSSIAN_DESCRIPTION) -- gives
+# the Windows program TARGET its version information and its application
+# manifest (run as invoker, the Windows versions it supports), compiled by
+# windres from packaging/windows/program.rc.in and program.manifest.in. The
+# version information holds two string tables, U.S. English and Russian, with
+# FileDescription DESCRIPTION or RUSSIAN_DESCRIPTION, the company and the
+# copyright in that language, ProductName Melotrim and the project's version:
+# Explorer shows under Properties > Details the one of the user's language.
+# The descriptions may be any UTF-8 text (the .rc is read as code page 65001).
 set(MELOTRIM_COMPANY "Melotrim developers")
+set(MELOTRIM_COMPANY_RUSSIAN "Разработчики Melotrim")
 set(MELOTRIM_COPYRIGHT "Copyright (C) 2026 Melotrim developers")
-function(melotrim_windows_resources target description)
+set(MELOTRIM_COPYRIGHT_RUSSIAN "© Разработчики Melotrim, 2026")
+function(melotrim_windows_resources target description russian_description)
   get_target_property(name ${target} OUTPUT_NAME)
   if(NOT name)
     set(name ${target})
   endif()
   set(MELOTRIM_RC_TARGET ${target})
   set(MELOTRIM_RC_FILE_NAME ${name}${CMAKE_EXECUTABLE_SUFFIX})
-  set(MELOTRIM_RC_COMPANY "${MELOTRIM_COMPANY}")
-  set(MELOTRIM_RC_COPYRIGHT "${MELOTRIM_COPYRIGHT}")
+  # Each string as an .rc string holds it: a quote doubled.
+  foreach(field COMPANY COMPANY_RUSSIAN COPYRIGHT COPYRIGHT_RUSSIAN)
+    string(REPLACE "\"" "\"\"" MELOTRIM_RC_${field} "${MELOTRIM_${field}}")
+  endforeach()
   set(numbers)
   foreach(part MAJOR MINOR PATCH TWEAK)
     if(PROJECT_VERSION_${part} STREQUAL "")
@@ -75,7 +91,8 @@ function(melotrim_windows_resources target description)
   set(manifest ${CMAKE_BINARY_DIR}/windows/${target}.manifest)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/program.manifest.in ${manifest} @ONLY)
 
-  string(REPLACE "\"" "\"\"" MELOTRIM_RC_DESCRIPTION "${description}")  # a quote inside an .rc string
+  string(REPLACE "\"" "\"\"" MELOTRIM_RC_DESCRIPTION "${description}")
+  string(REPLACE "\"" "\"\"" MELOTRIM_RC_DESCRIPTION_RUSSIAN "${russian_description}")
   set(MELOTRIM_RC_MANIFEST ${manifest})
   set(rc ${CMAKE_BINARY_DIR}/windows/${target}.rc)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/program.rc.in ${rc} @ONLY)
@@ -84,8 +101,12 @@ function(melotrim_windows_resources target description)
 endfunction()
 
 if(WIN32)
-  melotrim_windows_resources(melotrim "Melotrim: renames karaoke MIDI files after their artist and title tags")
-  melotrim_windows_resources(melotrim-undo "Melotrim undo: gives files back the names they had before the last run")
+  melotrim_windows_resources(melotrim
+    "Melotrim: renames karaoke MIDI files after their artist and title tags"
+    "Melotrim: переименовывает MIDI-файлы караоке по тегам исполнителя и названия")
+  melotrim_windows_resources(melotrim-undo
+    "Melotrim undo: gives files back the names they had before the last run"
+    "Melotrim: возвращает файлам имена, которые были до последнего запуска")
 endif()
 
 # --- Packages ---------------------------------------------------------------
@@ -93,21 +114,55 @@ endif()
 set(CPACK_PACKAGE_NAME melotrim)
 set(CPACK_PACKAGE_VENDOR "Melotrim")
 set(CPACK_PACKAGE_CONTACT "Melotrim developers <melotrim@example.org>")
+set(MELOTRIM_HOMEPAGE "https://melotrim.example.org/")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "names karaoke MIDI files after the artist and title tags inside them")
+# (No double quote in it: CPack writes it into CPackConfig.cmake as it is.)
+set(CPACK_PACKAGE_DESCRIPTION [[
+Melotrim renames the MIDI files copied from karaoke discs, in the folder it
+is started in, to 'Artist - Title.mid', after the artist tag <S:...> and the
+title tag <T:...> in the first 1024 bytes of each file. It never overwrites
+a file: a file without tags, or whose new name is taken, keeps a temporary
+name that the next run takes up again. Every step is reported in Russian on
+the console and in a log, with the code pages of the Windows program.
+.
+melotrim-undo gives the files of the last run back the names they had
+before, after that log.]])
+
+# The release: NEWS.md's top entry, "## VERSION (YYYY-MM-DD)", gives its
+# date, which the Windows zips' files bear and the .deb's changelog names.
+file(STRINGS ${PROJECT_SOURCE_DIR}/NEWS.md melotrim_news_top REGEX "^## " LIMIT_COUNT 1)
+if(NOT melotrim_news_top MATCHES "^## [0-9.]+ \\(([0-9]+-[0-9]+-[0-9]+)\\)$")
+  message(FATAL_ERROR "NEWS.md's top entry starts with \"## VERSION (YYYY-MM-DD)\", not \"${melotrim_news_top}\".")
+endif()
+set(MELOTRIM_RELEASE_DATE ${CMAKE_MATCH_1})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/NEWS.md)
+
 if(WIN32)
   install(TARGETS melotrim melotrim-undo RUNTIME DESTINATION .)
 
-  # The guide as Windows Notepad opens it, old versions too (UTF-8 with a
-  # byte order mark, CR LF line ends), made again whenever the guide changes.
+  # The guide and the licence as Windows Notepad opens them (CR LF line
+  # ends; the guide UTF-8 with a byte order mark), made again whenever their
+  # sources change: readme.txt from README.ru.md, LICENSE.txt from LICENSE
+  # and the notices of the runtime libraries linked into the programs.
+  set(melotrim_notepad_script ${PROJECT_SOURCE_DIR}/packaging/windows/notepad_text.cmake)
   set(melotrim_readme ${CMAKE_BINARY_DIR}/readme.txt)
-  set(melotrim_readme_script ${PROJECT_SOURCE_DIR}/packaging/windows/readme.cmake)
+  set(melotrim_license ${CMAKE_BINARY_DIR}/LICENSE.txt)
+  set(melotrim_license_sources ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/windows/runtime_notices.txt)
+  list(JOIN melotrim_license_sources "$<SEMICOLON>" melotrim_license_list)
   add_custom_command(OUTPUT ${melotrim_readme}
-    COMMAND ${CMAKE_COMMAND} -DGUIDE=${PROJECT_SOURCE_DIR}/README.ru.md -DREADME=${melotrim_readme} -P ${melotrim_readme_script}
-    DEPENDS ${PROJECT_SOURCE_DIR}/README.ru.md ${melotrim_readme_script}
+    COMMAND ${CMAKE_COMMAND} -DSOURCES=${PROJECT_SOURCE_DIR}/README.ru.md -DOUTPUT=${melotrim_readme} -DBOM=ON
+      -P ${melotrim_notepad_script}
+    DEPENDS ${PROJECT_SOURCE_DIR}/README.ru.md ${melotrim_notepad_script}
     COMMENT "Writing readme.txt from README.ru.md"
     VERBATIM)
-  add_custom_target(melotrim_readme ALL DEPENDS ${melotrim_readme})
-  install(FILES ${melotrim_readme} DESTINATION .)
+  add_custom_command(OUTPUT ${melotrim_license}
+    COMMAND ${CMAKE_COMMAND} -DSOURCES=${melotrim_license_list} -DOUTPUT=${melotrim_license}
+      -P ${melotrim_notepad_script}
+    DEPENDS ${melotrim_license_sources} ${melotrim_notepad_script}
+    COMMENT "Writing LICENSE.txt from LICENSE and the runtime's notices"
+    VERBATIM)
+  add_custom_target(melotrim_notepad_texts ALL DEPENDS ${melotrim_readme} ${melotrim_license})
+  install(FILES ${melotrim_readme} ${melotrim_license} DESTINATION .)
 
   # CPack's own zip carries each file's time and the order it finds them in:
   # the zip is made by make_zip.py instead, through CPack's External
@@ -125,19 +180,55 @@ if(WIN32)
   set(CPACK_MELOTRIM_PYTHON "${Python3_EXECUTABLE}")
   set(CPACK_MELOTRIM_ZIP_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/windows/make_zip.py)
   set(CPACK_MELOTRIM_STRIP "${CMAKE_STRIP}")  # run by the package script itself
-  # The time of every file in the zip (unless SOURCE_DATE_EPOCH is set): the
-  # release's date, to be moved on with the version.
-  set(CPACK_MELOTRIM_RELEASE_DATE 2026-12-12)
+  # The zip under the release's name is made only of a Release build: the
+  # package script stops in any other.
+  set(CPACK_MELOTRIM_BUILD_TYPE "${CMAKE_BUILD_TYPE}")
+  # The time of every file in the zip (unless SOURCE_DATE_EPOCH is set).
+  set(CPACK_MELOTRIM_RELEASE_DATE ${MELOTRIM_RELEASE_DATE})
 else()
   set(CPACK_STRIP_FILES ON)
   include(GNUInstallDirs)
   install(TARGETS melotrim melotrim-undo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/melotrim.1 ${PROJECT_SOURCE_DIR}/packaging/linux/melotrim-undo.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  # The Debian package's documents, made again whenever their sources
+  # change: the manual pages and the changelog (from NEWS.md) compressed
+  # with `gzip -9n` (no name or time in the header, so the same bytes from
+  # every build), and the copyright file from LICENSE.
+  find_program(MELOTRIM_GZIP gzip REQUIRED)
+  set(melotrim_debian_dir ${CMAKE_BINARY_DIR}/debian)
+  set(melotrim_debian_docs)
+  foreach(page melotrim.1 melotrim-undo.1)
+    add_custom_command(OUTPUT ${melotrim_debian_dir}/${page}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/linux/${page} ${melotrim_debian_dir}/${page}
+      COMMAND ${MELOTRIM_GZIP} -9nf ${melotrim_debian_dir}/${page}
+      DEPENDS ${PROJECT_SOURCE_DIR}/packaging/linux/${page}
+      COMMENT "Compressing the manual page ${page}"
+      VERBATIM)
+    list(APPEND melotrim_debian_docs ${melotrim_debian_dir}/${page}.gz)
+  endforeach()
+  add_custom_command(OUTPUT ${melotrim_debian_dir}/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -DNEWS=${PROJECT_SOURCE_DIR}/NEWS.md -DMAINTAINER=${CPACK_PACKAGE_CONTACT}
+      -DOUTPUT=${melotrim_debian_dir}/changelog -P ${PROJECT_SOURCE_DIR}/packaging/linux/changelog.cmake
+    COMMAND ${MELOTRIM_GZIP} -9nf ${melotrim_debian_dir}/changelog
+    DEPENDS ${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_SOURCE_DIR}/packaging/linux/changelog.cmake
+    COMMENT "Writing the Debian changelog from NEWS.md"
+    VERBATIM)
+  add_custom_command(OUTPUT ${melotrim_debian_dir}/copyright
+    COMMAND ${CMAKE_COMMAND} -DLICENSE=${PROJECT_SOURCE_DIR}/LICENSE -DCONTACT=${CPACK_PACKAGE_CONTACT}
+      -DHOMEPAGE=${MELOTRIM_HOMEPAGE} -DOUTPUT=${melotrim_debian_dir}/copyright -P ${PROJECT_SOURCE_DIR}/packaging/linux/copyright.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/linux/copyright.cmake
+    COMMENT "Writing the Debian copyright file from LICENSE"
+    VERBATIM)
+  list(APPEND melotrim_debian_docs ${melotrim_debian_dir}/changelog.gz ${melotrim_debian_dir}/copyright)
+  add_custom_target(melotrim_debian_docs ALL DEPENDS ${melotrim_debian_docs})
+  install(FILES ${melotrim_debian_dir}/melotrim.1.gz ${melotrim_debian_dir}/melotrim-undo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${melotrim_debian_dir}/changelog.gz ${melotrim_debian_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${MELOTRIM_HOMEPAGE})
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 include(CPack)

@@ -19,15 +19,16 @@ static_assert(kNotFound.size == 15 && kQueued.size == 18 && kRenameFailed.size =
 
 void QueueingPass(TextChannel& console, TextChannel& log) {
   DirListing listing;
-  std::string name;         // the entry at hand
+  ListedEntry entry;        // the entry at hand
   std::string queued_name;  // its name with the queue suffix
-  if (!ListFirst(listing, kMidSuffix, name)) {
+  if (!ListFirst(listing, kMidSuffix, entry)) {
     ReportOutcome(console, kNoFiles, log, kQueueNoFilesLog);
     return;
   }
   do {
+    const std::string& name = entry.name;
     ReportName(console, log, name);
-    if (!FileExists(name)) {
+    if (!entry.may_stand || !FileExists(name)) {
       ReportOutcome(console, kNotFound, log, kQueueNotFoundLog);
       continue;
     }
@@ -37,6 +38,6 @@ void QueueingPass(TextChannel& console, TextChannel& log) {
     } else {
       ReportOutcome(console, kRenameFailed, log, kQueueFailedLog);
     }
-  } while (ListNext(listing, name));
+  } while (ListNext(listing, entry));
   ListClose(listing);
 }

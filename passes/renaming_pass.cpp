@@ -2,6 +2,7 @@
 
 #include "passes/passes.h"
 #include "platform/checked_lines.h"
+#include "platform/entry_rules.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/log_texts.h"
 #include "vocabulary/names.h"
@@ -17,6 +18,21 @@ constexpr auto kRenameFailed = Cp866(u8"не может быть переиме�
 constexpr auto kNoFiles = Cp866(u8"Файлы не найдены!");
 static_assert(kNotFound.size == 14 && kNoName.size == 23 && kRenamed.size == 21);
 static_assert(kRenameFailed.size == 27 && kNoFiles.size == 17);
+
+// Whether Windows takes the target as a file name, as far as the tag
+// scanner leaves anything to refuse: the scanner drops / \ ? < and ", and >
+// ends a tag, which leaves control bytes, ':', '*' and '|'. Windows refuses
+// them itself (':' in its body); checked here for every platform, so that a
+// folder named on Linux copies to a Windows disk and both programs leave the
+// same folder. Only the renaming pass's targets: the queueing pass and the
+// undo keep the names a folder has.
+bool WindowsTakesTarget(std::string_view target) {
+  for (char c : target) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || c == ':' || c == '*' || c == '|') return false;
+  }
+  return true;
+}
 
 // The head of the file at hand. Not cleared between files: the scanner looks
 // only at what the read delivered.
@@ -38,15 +54,16 @@ void ReportRename(TextChannel& console, std::string_view console_text, TextChann
 
 void RenamingPass(TextChannel& console, TextChannel& log) {
   DirListing listing;
-  std::string name;  // the queued file at hand
+  ListedEntry entry;  // the queued file at hand
   ScanResult scan;
-  if (!ListFirst(listing, kQueueSuffix, name)) {
+  if (!ListFirst(listing, kQueueSuffix, entry)) {
     ReportOutcome(console, kNoFiles, log, kRenameNoFilesLog);
     return;
   }
   do {
+    const std::string& name = entry.name;
     ReportName(console, log, name);
-    if (!FileExists(name)) {
+    if (!entry.may_stand || !FileExists(name)) {
       ReportOutcome(console, kNotFound, log, kRenameNotFoundLog);
       continue;
     }
@@ -60,11 +77,14 @@ void RenamingPass(TextChannel& console, TextChannel& log) {
     ScanHead(head, read_count, scan);
     if (!scan.name_made) {
       ReportOutcome(console, kNoName, log, kNoNameLog);
-    } else if (RenameNoReplace(name, scan.target_name)) {
+    } else if (WindowsTakesTarget(scan.target_name) && RenameNoReplace(name, scan.target_name)) {
       ReportRename(console, kRenamed, log, kRenamedLog, scan.target_name, kRenamedLogEnd);
     } else {
+      // A refused target may hold control bytes: in the log they are '?', so
+      // that a CR LF from a file's tags cannot forge a line of the log.
+      MaskControlBytes(scan.target_name);
       ReportRename(console, kRenameFailed, log, kRenameFailedLog, scan.target_name, kRenameFailedLogEnd);
     }
-  } while (ListNext(listing, name));
+  } while (ListNext(listing, entry));
   ListClose(listing);
 }

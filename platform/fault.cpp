@@ -40,3 +40,11 @@ int FaultAt(int code) {
   }
   return code;
 }
+
+bool FaultRenameWaysGone() {
+  static const bool gone = [] {
+    const char* text = std::getenv("MELOTRIM_NO_RENAME_WAYS");
+    return text != nullptr && text[0] == '1';
+  }();
+  return gone;
+}

@@ -9,6 +9,11 @@
 //   MELOTRIM_FAULT=N    the Nth fault point fails, once
 //   MELOTRIM_FAULT=N+   the Nth and every later fault point fail
 //   MELOTRIM_FAULT_RECORD=FILE   on the first failure, FILE gets its code
+//
+// Apart from the counted points, and without ending the run:
+//   MELOTRIM_NO_RENAME_WAYS=1   the POSIX rename has neither a no-replace
+//                               rename nor hard links, as on exFAT through
+//                               FUSE, and takes its third way
 #pragma once
 
 #ifdef MELOTRIM_FAULT_INJECTION
@@ -17,8 +22,14 @@
 int FaultAt(int code);
 #define FAULT_AT(code) FaultAt(code)
 
+// True when the test asks for a file system without the first two ways of
+// renaming without replacing.
+bool FaultRenameWaysGone();
+#define FAULT_RENAME_WAYS_GONE() FaultRenameWaysGone()
+
 #else
 
 #define FAULT_AT(code) 0
+#define FAULT_RENAME_WAYS_GONE() false
 
 #endif

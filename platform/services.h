@@ -88,8 +88,11 @@ std::uint32_t CodeOffset(const void* address);
 // ---- Log file ----
 
 // Creates the file, or empties an existing one, for writing only, and holds it
-// exclusively while open. A read-only file, a directory, or a file that
-// another running program holds gives 5 and leaves the file untouched.
+// exclusively while open. A read-only file, a directory, a file that another
+// running program holds, and an entry that would lead the writes to another
+// name (a symbolic link, dangling or not; a file with a second hard link; on
+// Linux a FIFO, a socket or a device; on Windows also a hidden or system
+// file) give 5 and are left untouched, nothing outside the folder opened.
 // Returns 0 or a failure code; on failure the channel stays closed.
 [[nodiscard]] int LogCreate(TextChannel& log, const char* name);
 
@@ -108,15 +111,28 @@ std::uint32_t CodeOffset(const void* address);
 
 // ---- Directory listing ----
 
+// An entry that the listing yields: its name and whether it may stand for a
+// file of this folder. It may not when the system gives it under a name
+// that leads elsewhere or that the program cannot hold exactly, or when it
+// is no plain file or folder of its own: a link (never followed), on Linux a
+// FIFO, a socket or a device. A name holding a byte 0x01 to 0x1F is given
+// with '?' in their place and may not stand either, so that no CR, LF or
+// escape from a name reaches the console or the log. An entry that may not
+// stand gets no file operation: the passes report it as not found.
+struct ListedEntry {
+  std::string name;        // as the program writes it and hands it back (code page 1251)
+  bool may_stand = false;  // may stand for a file here; a folder may too (the existence test says no)
+};
+
 // Starts listing the working directory for entries whose name ends with
 // `suffix` (a literal; ASCII letters compared without regard to case), every
-// kind of entry included. Returns true with the first name in `name`; false
-// when nothing matches or the directory cannot be listed (nothing to close).
-bool ListFirst(DirListing& listing, const char* suffix, std::string& name);
+// kind of entry included. Returns true with the first entry; false when
+// nothing matches or the directory cannot be listed (nothing to close).
+bool ListFirst(DirListing& listing, const char* suffix, ListedEntry& entry);
 
-// Returns true with the next matching name; false at the end of the listing
-// or when it fails.
-bool ListNext(DirListing& listing, std::string& name);
+// Returns true with the next matching entry; false at the end of the
+// listing or when it fails.
+bool ListNext(DirListing& listing, ListedEntry& entry);
 
 // Releases a listing that ListFirst started.
 void ListClose(DirListing& listing);
@@ -124,17 +140,23 @@ void ListClose(DirListing& listing);
 // ---- Single entries ----
 
 // True when the name exists and is not a directory; false for a directory
-// and whenever the query fails. A name holding 0x00 is taken up to it.
+// and whenever the query fails. A name holding 0x00 is taken up to it. For
+// a listed entry, ask only when it may stand for a file (ListedEntry).
 bool FileExists(const std::string& name);
 
 // Renames `from` to `to` in the working directory, never replacing an
 // existing entry. Returns true on success, false when `to` exists or the
 // system refuses. A target name holding a 0x00 byte is refused (the system
-// would take only the part before it).
+// would take only the part before it). Where the file system has no rename
+// that refuses to replace and no hard links (exFAT through FUSE), `to` is
+// first reserved with an exclusive create, then renamed onto: a kill in
+// between leaves an empty file under `to`.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
 // Opens an existing file for reading and writing, held exclusively. A
 // read-only file or a file another program holds gives 5, a missing file 2.
+// On Linux a link is not followed and anything but a regular file is
+// refused (an entry swapped after the listing gave it).
 [[nodiscard]] int HeadOpen(HeadFile& file, const std::string& name);
 
 // Reads up to `size` bytes from where the last read of the file ended (its

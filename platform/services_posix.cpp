@@ -33,6 +33,8 @@
 #include <vector>
 
 #include "platform/disk_names_posix.h"
+#include "platform/entry_rules.h"
+#include "platform/fault.h"
 #include "platform/folder_spellings.h"
 #include "platform/native.h"
 #include "platform/services.h"
@@ -43,21 +45,6 @@
 extern "C" char __executable_start;  // first byte of the program's image (GNU ld, lld)
 
 namespace {
-
-// The last listed entry, when its name could not be given exactly: that
-// name stands for no file, also where a file of that very name (say "??.mid")
-// exists. A fixed buffer: no allocation per entry.
-struct InexactEntry {
-  bool listed = false;           // the last entry listed was inexact
-  std::size_t length = 0;        // bytes of its code page 1251 name
-  char name[NAME_MAX + 1] = {};  // its name with '?' marks
-};
-InexactEntry last_inexact;
-
-bool IsLastInexactEntry(const std::string& name) {
-  return last_inexact.listed && name.size() == last_inexact.length &&
-         std::memcmp(name.data(), last_inexact.name, last_inexact.length) == 0;
-}
 
 // errno to failure code, with the meaning that the Windows program gives the
 // same condition. Only for opens and reads: writes fail with 101 whatever the
@@ -202,15 +189,26 @@ int NativeLogCreate(const char* log_name, NativeHandle& handle) {
   char disk[kDiskNameSize];
   const char* name = DiskName(log_name, disk);
   if (name == nullptr) return kInvalidFilename;
-  // Not O_TRUNC: the file is emptied only once we hold it, so that a log that
-  // another running copy holds keeps its content. O_NONBLOCK keeps a FIFO of
-  // that name from stopping the run.
-  int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) return FailureCode(errno);
+  // Not O_TRUNC: the file is emptied only once it is checked and we hold it,
+  // so that a log that another running copy holds keeps its content.
+  // O_NOFOLLOW: a link of that name, dangling or not, is refused (ELOOP)
+  // before anything it points to is opened or made. O_NONBLOCK keeps a FIFO
+  // of that name from stopping the run (ENXIO without a reader).
+  int fd = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    int error = errno;
+    return error == ELOOP || error == ENXIO ? kAccessDenied : FailureCode(error);
+  }
   struct stat st;
   if (int code = HoldExclusively(fd, st)) return code;
+  // Only a regular file with no other name: writes through a FIFO, a device
+  // or a second hard link would reach something else than this log.
+  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
+    close(fd);
+    return kAccessDenied;
+  }
   fcntl(fd, F_SETFL, 0);  // blocking writes again; the file has no other status flag
-  if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+  if (ftruncate(fd, 0) != 0) {
     int code = FailureCode(errno);
     close(fd);
     return code;
@@ -232,79 +230,121 @@ bool NativeClose(NativeHandle handle) {
 // listing's suffix: a queued name ends in "._mlt_", not ".mid", and a target
 // name ends in ".mid", not "._mlt_". Entries that are not renamed come exactly
 // once.
-bool ListFirst(DirListing& listing, const char* suffix, std::string& name) {
+bool ListFirst(DirListing& listing, const char* suffix, ListedEntry& entry) {
   DIR* dir = opendir(".");
   if (dir == nullptr) return false;
   listing.native = reinterpret_cast<NativeHandle>(dir);
   listing.suffix = suffix;
-  if (ListNext(listing, name)) return true;
+  if (ListNext(listing, entry)) return true;
   ListClose(listing);
   return false;
 }
 
-bool ListNext(DirListing& listing, std::string& name) {
+namespace {
+
+// A regular file or a folder of its own; not a link, a FIFO, a socket or a
+// device. The listing tells most file systems' entry types for free; the
+// others are asked, without following a link.
+bool PlainEntry(DIR* dir, const dirent* entry) {
+  if (entry->d_type == DT_REG || entry->d_type == DT_DIR) return true;
+  if (entry->d_type != DT_UNKNOWN) return false;
+  struct stat st;
+  if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool ListNext(DirListing& listing, ListedEntry& entry) {
   DIR* dir = reinterpret_cast<DIR*>(listing.native);
   for (;;) {
     // The end of the listing and a failed step both end the pass alike.
-    dirent* entry = readdir(dir);
-    if (entry == nullptr) return false;
-    bool exact = ProgramName(entry->d_name, name);
-    if (EndsWithIgnoringCase(name, listing.suffix)) {
-      // A '?' stands for one byte or more of the disk name, so the name fits.
-      last_inexact.listed = !exact;
-      if (last_inexact.listed) {
-        last_inexact.length = name.size();
-        std::memcpy(last_inexact.name, name.data(), name.size());
-      }
-      return true;
-    }
+    dirent* found = readdir(dir);
+    if (found == nullptr) return false;
+    bool exact = ProgramName(found->d_name, entry.name);
+    // A '?' stands for one byte or more of the disk name, so the name fits.
+    if (!EndsWithIgnoringCase(entry.name, listing.suffix)) continue;
+    bool masked = MaskControlBytes(entry.name);
+    entry.may_stand = exact && !masked && PlainEntry(dir, found);
+    return true;
   }
 }
 
 void ListClose(DirListing& listing) {
   closedir(reinterpret_cast<DIR*>(listing.native));
   listing.native = kNoHandle;
-  last_inexact.listed = false;
 }
 
 bool FileExists(const std::string& name) {
-  if (IsLastInexactEntry(name)) return false;
   char disk[kDiskNameSize];
   if (DiskName(name, disk) == nullptr) return false;
-  struct stat st;  // stat, not lstat: a link counts as what it points to
+  struct stat st;
   return stat(disk, &st) == 0 && !S_ISDIR(st.st_mode);
 }
+
+namespace {
+
+// The file system has no rename that refuses to replace (NFS, older FUSE,
+// exfat-fuse): renameat2 answers EINVAL, or ENOSYS on an old kernel.
+bool NoNoReplaceRename(int error) {
+  return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// The file system has no hard links (FAT and exFAT through FUSE say EPERM).
+// EEXIST, the one answer that says the name is taken, is never among these.
+bool NoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS; }
+
+}  // namespace
 
 bool NativeRenameNoReplace(const std::string& from_name, const std::string& to_name) {
   char from_disk[kDiskNameSize], to_disk[kDiskNameSize];
   const char* from = DiskName(from_name, from_disk);
   const char* to = DiskName(to_name, to_disk);
   if (from == nullptr || to == nullptr) return false;
-  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
-  int error = errno;
-  if (error != EINVAL && error != ENOSYS && error != ENOTSUP && error != EOPNOTSUPP) return false;
-  // A filesystem without a no-replace rename (NFS, older FUSE): a hard link
-  // is refused when the new name exists, so nothing is ever replaced. No
-  // filesystem that lacks both gets a rename that could replace.
-  if (link(from, to) != 0) return false;
-  if (unlink(from) != 0) {
+  // The test build can take both of the first two ways away, as such a file
+  // system does.
+  bool ways_gone = FAULT_RENAME_WAYS_GONE();
+  if (!ways_gone && renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  int error = ways_gone ? EINVAL : errno;
+  if (!NoNoReplaceRename(error)) return false;
+  // A hard link is refused when the new name exists, so nothing is ever
+  // replaced.
+  if (!ways_gone && link(from, to) == 0) {
+    if (unlink(from) == 0) return true;
     unlink(to);  // back to the one old name
     return false;
   }
-  return true;
+  error = ways_gone ? EPERM : errno;
+  if (!NoHardLinks(error)) return false;
+  // Neither way: reserve the new name with an exclusive create, which fails
+  // when it exists, then rename onto the reservation. The reservation is
+  // closed first: an open file renamed over on FUSE leaves a .fuse_hidden
+  // file behind. Another copy of melotrim cannot take the name in between
+  // (it holds the log's lock); another local program could.
+  int reservation = open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  if (reservation < 0) return false;
+  close(reservation);
+  if (rename(from, to) == 0) return true;
+  unlink(to);
+  return false;
 }
 
 int NativeHeadOpen(HeadFile& file, const std::string& name) {
   char disk[kDiskNameSize];
   if (DiskName(name, disk) == nullptr) return kInvalidFilename;
-  // O_NONBLOCK: a FIFO of a queued name fails its read instead of stopping
-  // the run for good.
-  int fd = open(disk, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  // The listing gave a regular file of this name; O_NOFOLLOW and the check
+  // after the open keep to that if a link or a FIFO took its place since.
+  // O_NONBLOCK: the open of a FIFO does not wait for a writer.
+  int fd = open(disk, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return FailureCode(errno);
   struct stat st;
   if (int code = HoldExclusively(fd, st)) return code;
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return kAccessDenied;
+  }
   file.handle = fd;
-  file.size = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : -1;
+  file.size = static_cast<std::int64_t>(st.st_size);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/entry_rules.h"
 #include "platform/native.h"
 #include "platform/services.h"
 #include "vocabulary/failure_codes.h"
@@ -36,17 +37,7 @@ int LastFailure(int fallback) {
 
 HANDLE Native(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// True when the name holds '/', '\\' or ':' as a character of the ANSI code
-// page: in a double-byte code page the byte after a lead byte is the second
-// half of a character, whatever its value.
-bool HoldsPathCharacter(std::string_view name) {
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c == '/' || c == '\\' || c == ':') return true;
-    if (c >= 0x80 && IsDBCSLeadByteEx(CP_ACP, c)) ++i;
-  }
-  return false;
-}
+bool AnsiLeadByte(unsigned char byte) { return IsDBCSLeadByteEx(CP_ACP, byte) != 0; }
 
 NativeHandle FromNative(HANDLE handle) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return kNoHandle;
@@ -109,44 +100,86 @@ int NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count) 
 }
 
 int NativeLogCreate(const char* name, NativeHandle& handle) {
+  // OPEN_ALWAYS, not CREATE_ALWAYS, and the reparse point itself rather than
+  // what it names: an existing entry is looked at before anything is
+  // emptied, so that a link (which CreateFileA would follow) or a second
+  // hard link never has the log written through it. CREATE_ALWAYS refused a
+  // hidden or system file; WindowsLogCheck keeps that.
   SetLastError(ERROR_SUCCESS);
-  HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastFailure(kAccessDenied);
+  BY_HANDLE_FILE_INFORMATION info;
+  int code = 0;
+  if (!GetFileInformationByHandle(file, &info)) {
+    code = LastFailure(kAccessDenied);
+  } else {
+    // The reparse tag is in the listing's entry (XP has no
+    // GetFileInformationByHandleEx).
+    DWORD tag = 0;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      WIN32_FIND_DATAA entry;
+      HANDLE find = FindFirstFileA(name, &entry);
+      if (find == INVALID_HANDLE_VALUE) {
+        code = kAccessDenied;
+      } else {
+        tag = entry.dwReserved0;
+        FindClose(find);
+      }
+    }
+    if (code == 0) code = WindowsLogCheck(info.dwFileAttributes, info.nNumberOfLinks, tag);
+  }
+  if (code == 0) {
+    SetLastError(ERROR_SUCCESS);
+    if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(file)) {
+      code = LastFailure(kAccessDenied);
+    }
+  }
+  if (code != 0) {
+    CloseHandle(file);
+    return code;
+  }
   handle = FromNative(file);
   return 0;
 }
 
 bool NativeClose(NativeHandle handle) { return CloseHandle(Native(handle)) != 0; }
 
+namespace {
+
+// Takes a found entry when its long name ends with the suffix.
+bool TakeEntry(const WIN32_FIND_DATAA& found, const char* suffix, ListedEntry& entry) {
+  if (!EndsWithIgnoringCase(found.cFileName, suffix)) return false;
+  entry.name.assign(found.cFileName);
+  entry.may_stand = WindowsEntryMayStand(found.dwFileAttributes, found.dwReserved0, entry.name, AnsiLeadByte);
+  return true;
+}
+
+}  // namespace
+
 // FindFirstFileA matches a pattern against the 8.3 short names too: "*.mid"
 // would take up "notes.middle" by its short name NOTES~1.MID, a file that is
 // no .mid file. Only entries whose long name ends with the suffix count.
-bool ListFirst(DirListing& listing, const char* suffix, std::string& name) {
+bool ListFirst(DirListing& listing, const char* suffix, ListedEntry& entry) {
   char pattern[16] = "*";
   std::strncat(pattern, suffix, sizeof pattern - 2);
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA(pattern, &entry);
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA(pattern, &found);
   if (find == INVALID_HANDLE_VALUE) return false;
   listing.native = reinterpret_cast<NativeHandle>(find);
   listing.suffix = suffix;
-  if (EndsWithIgnoringCase(entry.cFileName, suffix)) {
-    name.assign(entry.cFileName);
-    return true;
-  }
-  if (ListNext(listing, name)) return true;
+  if (TakeEntry(found, suffix, entry)) return true;
+  if (ListNext(listing, entry)) return true;
   ListClose(listing);
   return false;
 }
 
-bool ListNext(DirListing& listing, std::string& name) {
-  WIN32_FIND_DATAA entry;
+bool ListNext(DirListing& listing, ListedEntry& entry) {
+  WIN32_FIND_DATAA found;
   // The end of the listing (ERROR_NO_MORE_FILES) and a failed step both end
   // the pass alike.
-  while (FindNextFileA(Native(listing.native), &entry)) {
-    if (EndsWithIgnoringCase(entry.cFileName, listing.suffix)) {
-      name.assign(entry.cFileName);
-      return true;
-    }
+  while (FindNextFileA(Native(listing.native), &found)) {
+    if (TakeEntry(found, listing.suffix, entry)) return true;
   }
   return false;
 }
@@ -156,15 +189,7 @@ void ListClose(DirListing& listing) {
   listing.native = kNoHandle;
 }
 
-bool FileExists(const std::string& name) {
-  // The listing gives names in the ANSI code page, and Windows fills in a
-  // "best fit" for a character the code page lacks: FULLWIDTH SOLIDUS
-  // becomes '/', FULLWIDTH REVERSE SOLIDUS '\', FULLWIDTH COLON ':', so a
-  // listed name can lead out of the folder ("../victim.mid") or to another
-  // drive. No entry of this folder has such a name: it stands for no file.
-  if (HoldsPathCharacter(name.c_str())) return false;  // the name as the system takes it, up to a 0x00
-  return EntryKindOf(name) == EntryKind::kFile;
-}
+bool FileExists(const std::string& name) { return EntryKindOf(name) == EntryKind::kFile; }
 
 bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
   // A colon makes MoveFileA read the name as a drive-relative path ("C: - x.mid"
@@ -221,7 +246,7 @@ bool FindEntry(const std::string& name, WIN32_FIND_DATAA& entry) {
 bool IsPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   if (name.find('\0') != std::string_view::npos) return false;
-  return !HoldsPathCharacter(name);
+  return !HoldsPathCharacter(name, AnsiLeadByte);
 }
 
 EntryKind EntryKindOf(const std::string& name) {

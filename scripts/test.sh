@@ -3,21 +3,20 @@
 # and ends with one pass/fail line.
 #   scripts/test.sh
 set -uo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-source "$root/scripts/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"  # sets $root, the checkout
 jobs=$(nproc)
 
 need_build_tools && need libgtest-dev:/usr/include/gtest/gtest.h valgrind:valgrind dpkg-dev:dpkg-shlibdeps file:file \
-  man-db:man || {
+  man-db:man lintian:lintian || {
   echo "FAILED: the build tools are missing (see above)"
   exit 1
 }
 
-# The file systems of the black-box cases on mounted images
-# (tests/blackbox/images.py); where they cannot be installed, each of those
-# cases says so and is skipped alone.
-need ntfs-3g:lowntfs-3g exfat-fuse:mount.exfat-fuse exfatprogs:mkfs.exfat ||
-  echo "melotrim: the cases on mounted images will be skipped (see above)"
+# The file systems that some black-box cases mount on a loop device (exFAT
+# through FUSE, NTFS through ntfs-3g); without them those cases say so and
+# are skipped alone.
+need exfat-fuse:mount.exfat-fuse exfatprogs:mkfs.exfat ntfs-3g:lowntfs-3g ||
+  echo "melotrim: the exFAT and NTFS image cases will be skipped (see above)"
 
 build="$root/build/test"
 win_build="$root/build/test-win"
@@ -51,10 +50,12 @@ step "tests" ctest --test-dir "$build" --output-on-failure -j 2
 # waits answered, no installed package removed.
 step "run command" python3 "$root/tests/scripts/check_run_command.py"
 
-# The Windows zips as users get them, 64-bit and 32-bit: each Release build
-# made twice, from the checkout and from a copy of it, gives the same bytes;
-# the programs are checked for Windows XP and later and the zips' contents
-# too (the 32-bit program is built and checked here, never run).
+# The Windows zips as users get them, 64-bit and 32-bit, made only of
+# Release builds (the test build above refuses to make one, a ctest case):
+# each Release build made twice, from the checkout and from a copy of it,
+# gives the same bytes; the programs are checked for Windows XP and later,
+# and the zips' contents too, the guide and the licence among them
+# (check_zip.sh; the 32-bit program is built and checked here, never run).
 if [[ ${#windows[@]} -gt 0 ]]; then
   for machine in x64 x86; do
     step "windows $machine packages" "$root/tests/package/check_reproducible.sh" "$root" "$root/build/test-packages" "$machine"

@@ -2,6 +2,21 @@
 # into its staging folder: strips the programs, packs the files with
 # make_zip.py into the zip beside the build's other packages, and lists the
 # zips' checksums in SHA256SUMS.
+
+# The zip bears the release's name: it is made only of a Release build, the
+# build whose bytes every other Release build of the commit gives again.
+# (`cpack -C CONFIG` names the build type of a multi-configuration build.)
+if(CPACK_BUILD_CONFIG)
+  set(build_type "${CPACK_BUILD_CONFIG}")
+else()
+  set(build_type "${CPACK_MELOTRIM_BUILD_TYPE}")
+endif()
+if(NOT build_type STREQUAL "Release")
+  message(FATAL_ERROR "The Windows zip is made only of a Release build; this build folder's build type is "
+                      "\"${build_type}\". Make the zip in a build configured with -DCMAKE_BUILD_TYPE=Release "
+                      "(the default).")
+endif()
+
 if(NOT CPACK_MELOTRIM_PYTHON)
   message(FATAL_ERROR "The Windows zip is made by a Python 3 script, and CMake found no python3 when it configured this build.")
 endif()

@@ -44,12 +44,9 @@ WINE_DIFFERENCES = {
                     "tested with a fault point, and by hand on Windows (README).",
     "read-only mount": "A log on a read-only mount fails with 5 (Access denied) under Wine; Windows gives "
                        "error 19, a write-protected medium, which the report shows as code 150.",
-    "hidden log": "Wine empties a hidden log file like any other; Windows refuses CREATE_ALWAYS with normal "
-                  "attributes over a hidden or system file (Access denied), so there the run ends after "
-                  "its banner.",
-    "symbolic links": "Wine 8 shows a Unix symbolic link to a file as a plain file (attributes 0x20, no reparse "
-                      "point) and a dangling one not at all, so a program under it cannot tell a link; Windows "
-                      "shows a symbolic link or a junction as a reparse point whose tag is a name surrogate.",
+    "links": "Wine shows a Unix symbolic link as the file it points to (a plain file, attributes 0x20) and a "
+             "dangling one not at all, where Windows lists a link as a reparse point with its tag: the Windows "
+             "program's verdict on links is unit-tested as a pure function, and the link cases run natively.",
     "name length": "Wine keeps names as UTF-8 on a Linux filesystem, so its names are limited to 255 UTF-8 "
                    "bytes (a long Cyrillic name fails earlier than on NTFS, which counts 255 UTF-16 units), "
                    "and its paths by Linux's limit rather than MAX_PATH alone.",

@@ -102,11 +102,12 @@ class RenamingPass(Case):
         cases = [
             (b"\xc0\xf0\xf2\xe8\xf1\xf2", b"\xcf\xe5\xf1\xed\xff", True),  # code page 1251 text, untranslated
             (b" lead", b"trail ", True),                                # spaces kept
-            # Windows refuses an asterisk or a bar in a file name; Linux takes them.
-            (b"a*b|c", b"q", not harness.WINE),
-            # A colon would make the Windows rename read a drive or a stream of
-            # another file: the Windows program refuses it.
-            (b"C:", b"x", not harness.WINE),
+            # Windows refuses an asterisk or a bar in a file name, and a colon
+            # would make its rename read a drive or a stream of another file:
+            # both programs refuse such a target, so that a folder named on
+            # Linux copies to a Windows disk.
+            (b"a*b|c", b"q", False),
+            (b"C:", b"x", False),
         ]
         for s, t, renamed in cases:
             with self.subTest(s=s, t=t):

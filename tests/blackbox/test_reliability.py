@@ -16,7 +16,7 @@ import tty
 import unittest
 
 import harness
-from harness import (BANNER, CRLF, LOG_HEADER, LOG_NAME, LOG_SECOND_PASS, QUEUED, QUEUE_FAILED,
+from harness import (BANNER, CRLF, LOG_HEADER, LOG_NAME, LOG_SECOND_PASS, QUEUED, QUEUE_FAILED, QUEUE_NOT_FOUND,
                      RENAMED, Case, head, split_report)
 
 LOG = LOG_NAME.encode()
@@ -341,7 +341,9 @@ class HostileNames(Case):
             chunks = [bytes(allowed[i:i + 50]) for i in range(0, len(allowed), 50)]
             extra = [b" spaced  name", b"-leading-dash", b"--"]
         else:
-            allowed = [b for b in range(1, 0x100) if b != 0x2F]
+            # Every byte but '/' and the control bytes, which the listing
+            # shows as '?' and takes for no file (below).
+            allowed = [b for b in range(0x20, 0x100) if b != 0x2F]
             chunks = [bytes(allowed[i:i + 64]) for i in range(0, len(allowed), 64)]
             extra = [b" spaced  name", b"-leading-dash", b"--", b"-", b"m" * 245]
         entries = []
@@ -349,17 +351,24 @@ class HostileNames(Case):
             name = stem + b".mid"
             self.make(name, head(b"S%d" % i, b"T%d" % i))
             entries.append((name, b"S%d - T%d.mid" % (i, i)))
+        kept = []  # names the run leaves as they are
+        queue = [(name, QUEUED) for name, _ in entries]
         if not harness.WINE:
             longest = b"n" * 251 + b".mid"  # 255 bytes: its queued name is too long
             self.make(longest, head(b"L", b"L"))
-        r = self.run_program()
-        queue = [(name, QUEUED) for name, _ in entries]
-        rename = [(name + b"._mlt_", RENAMED(target)) for name, target in entries]
-        if not harness.WINE:
             queue.append((longest, QUEUE_FAILED))
+            controls = bytes(range(1, 0x20)) + b".mid"
+            self.make(controls, head(b"C", b"C"))
+            queue.append((b"?" * 31 + b".mid", QUEUE_NOT_FOUND))
+            kept += [longest, controls]
+        r = self.run_program()
+        rename = [(name + b"._mlt_", RENAMED(target)) for name, target in entries]
         self.assertRun(r, queue=queue, rename=rename)
-        expected = sorted([target for _, target in entries] + [LOG] + ([] if harness.WINE else [longest]))
-        self.assertEqual(r.names, expected)
+        self.assertEqual(sorted(self.program_name(n) for n in self.disk_names()),
+                         sorted([target for _, target in entries] + [LOG] + [self.program_name(self.disk_name(n))
+                                                                             for n in kept]))
+        for name in kept:
+            self.assertTrue(os.path.exists(self.path(name)), name)
 
 
 def tearDownModule():

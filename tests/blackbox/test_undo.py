@@ -476,7 +476,7 @@ class UndoHostileLog(NestedCase, UndoCase):
         self.assertEqual(self.content("D - d.mid/inside.mid"), b"inside")
         self.assertEqual(r.run_log, run_log)
 
-    @unittest.skipIf(harness.WINE, harness.WINE_DIFFERENCES["symbolic links"])
+    @unittest.skipIf(harness.WINE, harness.WINE_DIFFERENCES["links"])
     def test_a_log_that_is_a_link_is_never_read(self):
         # The file it points at is a log that would take a.mid._mlt_ back.
         with open(os.path.join(self.outer, "outside.txt"), "wb") as f:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the .deb, unpacks it into a scratch root, checks its manual page and
-# runs the unpacked program over the demo folder.
+# Makes the .deb, checks it as Debian's lintian does (no error, no warning),
+# unpacks it into a scratch root, checks its manual pages, changelog and
+# copyright file, and runs the unpacked programs over the demo folder.
 #   check_deb.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -11,7 +12,16 @@ trap 'rm -rf "$scratch"' EXIT
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls -t "$build"/melotrim_*.deb | head -n 1)
 [[ $(dpkg-deb --field "$deb" Package) == melotrim ]]
+version=$(dpkg-deb --field "$deb" Version)
+# lintian warns when it runs as root, and runs all the same.
+lintian --fail-on error,warning "$deb" || { echo "lintian finds errors or warnings in $(basename "$deb")"; exit 1; }
 dpkg -x "$deb" "$scratch/root"
+doc="$scratch/root/usr/share/doc/melotrim"
+top=$(zcat "$doc/changelog.gz" | sed -n 1p)  # sed reads it all: no SIGPIPE under pipefail
+[[ $top == "melotrim ($version) "* ]] || { echo "the changelog's top entry is not version $version: $top"; exit 1; }
+head -n 1 "$doc/copyright" | grep -x 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' >/dev/null ||
+  { echo "the copyright file is not in Debian's machine-readable format"; exit 1; }
+grep -qx 'License: Expat' "$doc/copyright" || { echo "the copyright file names no MIT (Expat) licence"; exit 1; }
 program="$scratch/root/usr/bin/melotrim"
 undo="$scratch/root/usr/bin/melotrim-undo"
 test -x "$program"

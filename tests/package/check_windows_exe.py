@@ -3,7 +3,7 @@
 the PE file itself: the header (machine, PE32 or PE32+, console subsystem, no
 newer system asked for than Windows XP, no link time), every imported
 DLL!function against the list of calls Windows XP has, the version resource
-and the application manifest.
+(its English and Russian string tables) and the application manifest.
 
   check_windows_exe.py --machine x86|x64 --version 0.2 --imports xp_imports.txt EXE...
 
@@ -24,6 +24,11 @@ MACHINES = {  # --machine: (COFF machine, optional header magic, manifest archit
 # of the list that came with the first 64-bit Windows is no call 32-bit
 # Windows XP has.
 ALLOWED_SINCE = {"x86": {"NT4", "2000", "XP"}, "x64": {"NT4", "2000", "XP", "XPx64"}}
+# The version resource's string tables: key, (language, code page), the
+# language the strings are in. Windows shows the table of the user's language.
+STRING_TABLES = {"040904B0": (0x409, 1200, "English"), "041904B0": (0x419, 1200, "Russian")}
+COMPANY = {"English": "Melotrim developers", "Russian": "Разработчики Melotrim"}
+CYRILLIC = re.compile("[\u0400-\u04ff]")
 SUBSYSTEM_CONSOLE = 3
 RT_VERSION, RT_MANIFEST = 16, 24
 ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
@@ -168,12 +173,23 @@ def check_version(data, exe_name, version, faults):
     for label, got in (("FILEVERSION", file_version), ("PRODUCTVERSION", product_version)):
         if got != wanted:
             faults.append(f"{label} is {got[0] >> 16}.{got[0] & 0xFFFF}.{got[1] >> 16}.{got[1] & 0xFFFF}, not {version}")
-    strings = {}
-    for block_key, _, _, tables in children:
+    tables, translations = {}, []
+    for block_key, _, _, blocks in children:
         if block_key == "StringFileInfo":
-            for _, _, _, entries in tables:
-                for name, value, _, _ in entries:
-                    strings[name] = value.decode("utf-16-le").split("\0")[0]
+            for table_key, _, _, entries in blocks:
+                tables[table_key.upper()] = {
+                    name: value.decode("utf-16-le").split("\0")[0] for name, value, _, _ in entries}
+        elif block_key == "VarFileInfo":
+            for name, value, _, _ in blocks:
+                if name == "Translation":
+                    translations += [struct.unpack_from("<HH", value, at) for at in range(0, len(value) - 3, 4)]
+    if sorted(tables) != sorted(STRING_TABLES):
+        faults.append(f"version resource: the string tables are {sorted(tables)}, not {sorted(STRING_TABLES)}")
+    wanted_translations = sorted((language, code_page) for language, code_page, _ in STRING_TABLES.values())
+    if sorted(translations) != wanted_translations:
+        faults.append("version resource: VarFileInfo's Translation lists "
+                      f"{[f'{language:#06x}/{code_page}' for language, code_page in translations]}, not "
+                      f"{[f'{language:#06x}/{code_page}' for language, code_page in wanted_translations]}")
     expected = {
         "ProductName": "Melotrim",
         "FileVersion": version,
@@ -181,13 +197,23 @@ def check_version(data, exe_name, version, faults):
         "OriginalFilename": exe_name,
         "InternalName": exe_name.rsplit(".", 1)[0],
     }
-    for name, value in expected.items():
-        if strings.get(name) != value:
-            faults.append(f"version resource: {name} is {strings.get(name)!r}, not {value!r}")
-    for name in ("FileDescription", "CompanyName", "LegalCopyright"):
-        if not strings.get(name, "").strip() or "\ufffd" in strings.get(name, ""):
-            faults.append(f"version resource: {name} is missing, empty or garbled ({strings.get(name)!r})")
-    return strings.get("FileDescription")
+    for table_key, (_, _, language) in STRING_TABLES.items():
+        strings = tables.get(table_key)
+        if strings is None:
+            continue
+        for name, value in expected.items():
+            if strings.get(name) != value:
+                faults.append(f"version resource {table_key}: {name} is {strings.get(name)!r}, not {value!r}")
+        for name in ("FileDescription", "CompanyName", "LegalCopyright"):
+            text = strings.get(name, "")
+            if not text.strip() or "\ufffd" in text:
+                faults.append(f"version resource {table_key}: {name} is missing, empty or garbled ({text!r})")
+            elif (language == "Russian") != bool(CYRILLIC.search(text)):
+                faults.append(f"version resource {table_key}: {name} {text!r} is not in {language}")
+        company = COMPANY[language]
+        if strings.get("CompanyName") != company:
+            faults.append(f"version resource {table_key}: CompanyName is {strings.get('CompanyName')!r}, not {company!r}")
+    return tables.get("040904B0", {}).get("FileDescription")
 
 
 def check_manifest(data, architecture, faults):
@@ -284,7 +310,8 @@ def check(exe, machine, version, allowed):
     if not faults:
         dlls = sorted({dll for dll, _ in calls})
         print(f"{exe}: {machine}, loads on Windows {oldest[0]}.{oldest[1]}, {len(calls)} imports from "
-              f"{', '.join(dlls)} all on the list, {description!r} {version}, manifest asInvoker")
+              f"{', '.join(dlls)} all on the list, {description!r} {version} in English and Russian, "
+              "manifest asInvoker")
     return not faults
 
 

@@ -46,6 +46,34 @@ def rename_import(old, new):  # the same length, so no offset moves
     return spoil
 
 
+def utf16(text):
+    return text.encode("utf-16-le")
+
+
+def replace_bytes(old, new, after=b""):  # the same length, so no offset moves
+    def spoil(data):
+        start = data.find(after)
+        at = data.find(old, start) if start >= 0 else -1
+        assert at >= 0, f"{old!r} is not in this program after {after!r}"
+        data[at : at + len(old)] = new
+    return spoil
+
+
+def fill_value(table, name, letter):
+    """Writes LETTER over each character of the string NAME of the version
+    resource's string table TABLE."""
+    def spoil(data):
+        at = data.find(utf16(name + "\0"), data.find(utf16(table)))
+        assert at > 0, f"{table} holds no {name}"
+        at += len(utf16(name + "\0"))
+        while data[at : at + 2] == b"\0\0":  # the padding before the value
+            at += 2
+        while data[at : at + 2] != b"\0\0":
+            data[at : at + 2] = utf16(letter)
+            at += 2
+    return spoil
+
+
 # Faults of the program file: (what is spoiled, spoiling, a fragment of the
 # report that must name it).
 FILE_CASES = [
@@ -56,6 +84,14 @@ FILE_CASES = [
     ("a link time", put32(lambda d: header_offsets(d)[0] + 8, 0x6B000000), "link time stamp 0x6b000000"),
     ("no resources", put32(lambda d: header_offsets(d)[2] + 2 * 8 + 4, 0), "no version resource (RT_VERSION 1)"),
     ("an import not on the list", rename_import(b"GetLastError", b"GetLastErroR"), "KERNEL32.dll!GetLastErroR"),
+    ("no Russian string table", replace_bytes(utf16("041904B0"), utf16("041004B0")), "the string tables are"),
+    ("no Russian in the list of translations",
+     replace_bytes(b"\x19\x04\xb0\x04", b"\x10\x04\xb0\x04", after=utf16("Translation")), "Translation lists"),
+    ("a Russian description in Latin letters", fill_value("041904B0", "FileDescription", "x"),
+     "041904B0: FileDescription 'xxx"),
+    ("another Russian company", fill_value("041904B0", "CompanyName", "x"), "041904B0: CompanyName is 'xxx"),
+    ("an English description in Cyrillic letters", fill_value("040904B0", "FileDescription", "ж"),
+     "040904B0: FileDescription 'жжж"),
 ]
 
 # Faults of the manifest's text: (what is spoiled, regex, replacement, report fragment).

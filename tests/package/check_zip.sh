@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes a Windows build's zip with `cpack` and checks it as a user gets it:
-# every program of the build (melotrim.exe, melotrim-undo.exe) and the
-# Russian guide in a form Notepad opens, under one top folder; SHA256SUMS
+# Makes a Windows Release build's zip with `cpack` and checks it as a user
+# gets it: every program of the build (melotrim.exe, melotrim-undo.exe), the
+# Russian guide and the licence with the runtime's notices in a form Notepad
+# opens, under one top folder; SHA256SUMS
 # beside it naming the zip's checksum; each unpacked program a proper
 # Windows program for its machine (check_windows_exe.py). The 64-bit
 # melotrim.exe then runs under Wine over the demo folder; the 32-bit one
@@ -28,26 +29,37 @@ grep -q "  $(basename "$zip")\$" "$build/SHA256SUMS" || { echo "SHA256SUMS does 
 
 programs=()
 for program in "$build"/*.exe; do programs+=("$(basename "$program")"); done
-python3 - "$zip" "$top" "$scratch/unpacked" "$source_dir/README.ru.md" "${programs[@]}" <<'PY'
-import sys, zipfile
-zip_path, top, target, guide_path, *programs = sys.argv[1:]
+python3 - "$zip" "$top" "$scratch/unpacked" "$source_dir" "${programs[@]}" <<'PY'
+import pathlib, sys, zipfile
+zip_path, top, target, source_dir, *programs = sys.argv[1:]
+source = pathlib.Path(source_dir)
 with zipfile.ZipFile(zip_path) as z:
     names = z.namelist()
     assert names == sorted(names), f"entries in name order: {names}"
-    wanted = sorted(f"{top}/{name}" for name in programs + ["readme.txt"])
+    wanted = sorted(f"{top}/{name}" for name in programs + ["readme.txt", "LICENSE.txt"])
     assert names == wanted, f"the zip holds {names}, not {wanted}"
     z.extractall(target)
     readme = z.read(f"{top}/readme.txt")
-guide = open(guide_path, "rb").read()
+    licence = z.read(f"{top}/LICENSE.txt")
+guide = (source / "README.ru.md").read_bytes()
 assert readme.startswith(b"\xef\xbb\xbf"), "the readme starts with a byte order mark"
 assert readme[3:] == guide.replace(b"\n", b"\r\n"), "the readme is the Russian guide with CR LF line ends"
+# The licence: ASCII, which Notepad reads alike in every code page, each
+# line ended by CR LF; the MIT License of LICENSE, then the notices of the
+# runtime libraries linked into the programs.
+assert licence.isascii(), "LICENSE.txt is ASCII"
+assert licence.count(b"\n") == licence.count(b"\r\n") == licence.count(b"\r"), "LICENSE.txt's lines end with CR LF"
+parts = [(source / "LICENSE").read_bytes(), (source / "packaging/windows/runtime_notices.txt").read_bytes()]
+assert licence.replace(b"\r\n", b"\n") == b"\n".join(parts), "LICENSE.txt is LICENSE and the runtime's notices"
+for notice in (b"MIT License", b"ZPL-2.1", b"Lucent Technologies", b"GCC RUNTIME LIBRARY EXCEPTION"):
+    assert notice in licence, f"LICENSE.txt names {notice.decode()}"
 PY
 python3 "$source_dir/tests/package/check_windows_exe.py" --machine "$machine" --version "$version" \
   --imports "$source_dir/packaging/windows/xp_imports.txt" "${programs[@]/#/$scratch/unpacked/$top/}"
 program="$scratch/unpacked/$top/melotrim.exe"
 
 if [[ $machine != x64 ]]; then
-  echo "the $machine zip holds the guide and programs Windows XP and later load (not run: no $machine here)"
+  echo "the $machine zip holds the guide, the licence and programs Windows XP and later load (not run: no $machine here)"
   exit 0
 fi
 python3 "$source_dir/scripts/make_demo.py" "$scratch/demo"
@@ -59,4 +71,4 @@ wineserver -k || true
 for name in "ABBA - Dancing Queen.mid" "Queen - Bohemian Rhapsody.mid" "06.mid._mlt_" "_mid_rename_log.txt"; do
   test -f "$name" || { echo "missing after the run: $name"; exit 1; }
 done
-echo "the x64 zip holds the guide and programs Windows XP and later load; melotrim.exe does the whole job under Wine"
+echo "the x64 zip holds the guide, the licence and programs Windows XP and later load; melotrim.exe does the whole job under Wine"

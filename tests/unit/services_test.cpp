@@ -41,6 +41,19 @@ class Services : public ::testing::Test {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // Every entry of the listing by suffix, with its verdict, sorted.
+  static std::vector<std::pair<std::string, bool>> Listed(const char* suffix) {
+    std::vector<std::pair<std::string, bool>> entries;
+    DirListing listing;
+    ListedEntry entry;
+    if (ListFirst(listing, suffix, entry)) {
+      do entries.emplace_back(entry.name, entry.may_stand);
+      while (ListNext(listing, entry));
+      ListClose(listing);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  }
   fs::path old_, dir_;
 };
 
@@ -158,15 +171,72 @@ TEST_F(Services, ListingMatchesTheSuffixWithoutRegardToCase) {
   for (const char* name : {"a.mid", "B.MID", ".hidden.Mid", ".mid", "x.midi", "y.mid._mlt_", "mid"}) Make(name);
   mkdir("c.mid", 0755);
   std::vector<std::string> names;
-  DirListing listing;
-  std::string name;
-  ASSERT_TRUE(ListFirst(listing, ".mid", name));
-  do names.push_back(name);
-  while (ListNext(listing, name));
-  ListClose(listing);
-  std::sort(names.begin(), names.end());
+  for (const auto& [name, may_stand] : Listed(".mid")) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{".hidden.Mid", ".mid", "B.MID", "a.mid", "c.mid"}));
-  EXPECT_FALSE(ListFirst(listing, ".none", name));
+  DirListing listing;
+  ListedEntry entry;
+  EXPECT_FALSE(ListFirst(listing, ".none", entry));
 }
+
+// The listing's verdict on each entry: only a plain file or folder of this
+// folder, under a name the program holds exactly, may stand for a file.
+TEST_F(Services, ListingTellsWhichEntriesMayStandForAFile) {
+  Make("plain.mid");
+  mkdir("folder.mid", 0755);
+  Make("\xE6\x97\xA5\xE6\x9C\xAC.mid");  // 日本.mid: listed as ??.mid, which it is not
+  Make("??.mid");                            // a real ??.mid beside it
+  Make("outside");
+  ASSERT_EQ(symlink("outside", "link.mid"), 0);
+  ASSERT_EQ(symlink("gone", "dangling.mid"), 0);
+  ASSERT_EQ(symlink("folder.mid", "dirlink.mid"), 0);
+  ASSERT_EQ(mkfifo("fifo.mid", 0644), 0);
+  Make("a\r\nb.mid");
+  Make("esc\x1b[2J.mid");
+  Make("\xD0\x81\xC2\x98.mid");  // Ё and U+0098: code page 1251 holds both exactly
+  EXPECT_EQ(Listed(".mid"), (std::vector<std::pair<std::string, bool>>{
+                                {"??.mid", false},
+                                {"??.mid", true},
+                                {"a??b.mid", false},
+                                {"dangling.mid", false},
+                                {"dirlink.mid", false},
+                                {"esc?[2J.mid", false},
+                                {"fifo.mid", false},
+                                {"folder.mid", true},
+                                {"link.mid", false},
+                                {"plain.mid", true},
+                                {"\xA8\x98.mid", true},
+                            }));
+}
+
+TEST_F(Services, LogCreateWritesThroughNoSecondName) {
+  Make("outside", "outside's");
+  ASSERT_EQ(symlink("outside", "link"), 0);
+  ASSERT_EQ(symlink("made-outside", "dangling"), 0);
+  ASSERT_EQ(link("outside", "hard"), 0);
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  int reader = open("fifo", O_RDONLY | O_NONBLOCK);  // a FIFO with a reader opens for writing
+  for (const char* name : {"link", "dangling", "hard", "fifo"}) {
+    TextChannel log;
+    EXPECT_EQ(LogCreate(log, name), kAccessDenied) << name;
+    EXPECT_EQ(log.handle, kNoHandle) << name;
+  }
+  close(reader);
+  TextChannel log;
+  EXPECT_EQ(LogCreate(log, "fifo"), kAccessDenied);  // without a reader
+  EXPECT_EQ(Read("outside"), "outside's");
+  EXPECT_FALSE(fs::exists("made-outside"));
+  EXPECT_TRUE(fs::is_symlink("link") && fs::is_symlink("dangling"));
+}
+
+TEST_F(Services, HeadOpenFollowsNoLinkAndOpensOnlyFiles) {
+  Make("outside", "x");
+  ASSERT_EQ(symlink("outside", "link"), 0);
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  HeadFile file;
+  EXPECT_NE(HeadOpen(file, "link"), 0);
+  EXPECT_EQ(HeadOpen(file, "fifo"), kAccessDenied);
+  EXPECT_EQ(file.handle, kNoHandle);
+}
+
 
 }  // namespace
