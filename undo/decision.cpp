@@ -68,7 +68,7 @@ Action TargetToQueued(const Facts& f) {
 Action QueuedToOriginal(const Facts& f) {
   if (f.queued == At::kUnknown) return Action::kLookAtQueued;
   if (f.queued == At::kDirectory) return Action::kDirectory;
-  if (IsFile(f.queued)) return Action::kRenameBack;  // a name that O's holder keeps is found by the rename
+  if (IsFile(f.queued)) return Action::kRenameBack;  // O held: the rename, never replacing, finds it so
   return AtOriginalOrGone(f);
 }
 
