@@ -77,8 +77,10 @@ fi
 
 # What the safety tests measured, from the test logs.
 echo "=== figures"
-grep -h -E '^figure: |stat::number_of_executed_units' "$build"/Testing/Temporary/LastTest.log \
-  "$sanitize"/Testing/Temporary/LastTest.log 2>/dev/null | sed 's/stat::number_of_executed_units:/figure: fuzz executions:/'
+cat "$build"/Testing/Temporary/LastTest.log "$sanitize"/Testing/Temporary/LastTest.log 2>/dev/null |
+  awk '/^[0-9]+\/[0-9]+ Testing: / { test = $3 }
+       /^figure: / { print }
+       /stat::number_of_executed_units:/ { print "figure: fuzz executions (" test "): " $2 }'
 
 if [[ ${#failed[@]} -eq 0 ]]; then
   echo "PASSED: every test passed"

@@ -7,6 +7,19 @@
 
 namespace {
 
+// Notes a line that gives no step, joined to the note before when that one
+// is for the line before, for the same reason.
+void AddNote(std::vector<LineNote>& notes, int line, NoteKind kind) {
+  if (!notes.empty()) {
+    LineNote& last = notes.back();
+    if (last.kind == kind && last.line + last.count == line) {
+      ++last.count;
+      return;
+    }
+  }
+  notes.push_back({line, kind});
+}
+
 // A renaming line, before it is joined to its file.
 struct Renaming {
   std::string_view queued;
@@ -121,7 +134,7 @@ UndoPlan MakePlan(std::string_view log, NameTest plain_name, const NameFold& fol
         if (EndsWithIgnoringCase(line.name, kMidSuffix) && plain_name(line.name)) {
           queueings.push_back({line.name, number, false});
         } else {
-          plan.notes.push_back({number, NoteKind::kRefused});
+          AddNote(plan.notes, number, NoteKind::kRefused);
         }
         break;
       case LineKind::kRenamed:
@@ -131,14 +144,14 @@ UndoPlan MakePlan(std::string_view log, NameTest plain_name, const NameFold& fol
           bool refused = !EndsWithIgnoringCase(line.name, kQueueSuffix) || !EndsWithIgnoringCase(line.target, kMidSuffix) ||
                          !plain_name(line.name) || !plain_name(line.target);
           renamings.push_back({line.name, line.target, number, refused, refused});
-          if (refused) plan.notes.push_back({number, NoteKind::kRefused});
+          if (refused) AddNote(plan.notes, number, NoteKind::kRefused);
         }
         break;
       case LineKind::kUnknown:
         in_place = false;
         break;
     }
-    if (!in_place) plan.notes.push_back({number, NoteKind::kUnreadable});
+    if (!in_place) AddNote(plan.notes, number, NoteKind::kUnreadable);
   }
 
   // One file per original name: a later queueing of the same name repeats.

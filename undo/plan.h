@@ -30,9 +30,13 @@ enum class NoteKind {
   kRepeated,    // a file or a name that an earlier line already gave
 };
 
+// Lines that give no step: `line` and the `count` - 1 lines after it, all
+// for one reason. A run of such lines is one note, so that a log of
+// garbage takes no memory per line.
 struct LineNote {
   int line;
   NoteKind kind;
+  int count = 1;
 };
 
 // How the platform compares names: two names stand for the same entry when
@@ -52,7 +56,7 @@ struct UndoPlan {
   std::vector<std::uint32_t> renamed;       // files with a target, in the order of their renaming lines
   std::vector<std::uint32_t> by_original;   // files with an original, ordered by it
   std::vector<std::uint32_t> by_target;     // files with a target, ordered by it
-  std::vector<LineNote> notes;              // in line order
+  std::vector<LineNote> notes;              // in line order, runs of lines joined
 
   // The file whose original name is `name` (compared as the platform
   // compares names), or nullptr.

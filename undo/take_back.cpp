@@ -51,11 +51,10 @@ class Executor {
 
   void Run() {
     for (const LineNote& note : plan_.notes) {
-      switch (note.kind) {
-        case NoteKind::kUnreadable: WriteSkippedLine(out_, note.line, SkipReason::kUnreadable); break;
-        case NoteKind::kRefused: WriteSkippedLine(out_, note.line, SkipReason::kRefused); break;
-        case NoteKind::kRepeated: WriteSkippedLine(out_, note.line, SkipReason::kRepeated); break;
-      }
+      SkipReason reason = note.kind == NoteKind::kUnreadable ? SkipReason::kUnreadable
+                          : note.kind == NoteKind::kRefused  ? SkipReason::kRefused
+                                                             : SkipReason::kRepeated;
+      for (int i = 0; i < note.count; ++i) WriteSkippedLine(out_, note.line + i, reason);
     }
     for (std::uint32_t index : plan_.renamed) {
       if (!plan_.files[index].blocked) FirstStep(index);

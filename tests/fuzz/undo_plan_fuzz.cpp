@@ -83,8 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   UndoPlan plan = MakePlan(log, plain, fold);
   int previous = 1;
   for (const LineNote& note : plan.notes) {
-    Require(note.line > previous && note.line <= last);  // in line order, one note a line
-    previous = note.line;
+    // In line order, one note a line; a run of lines ends within the log.
+    Require(note.count >= 1 && note.line > previous && note.line + note.count - 1 <= last);
+    previous = note.line + note.count - 1;
   }
   std::vector<bool> renamed(plan.files.size(), false);
   for (std::uint32_t index : plan.renamed) {

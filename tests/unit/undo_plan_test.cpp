@@ -55,7 +55,9 @@ std::vector<FileView> Files(const UndoPlan& plan) {
 
 std::vector<std::pair<int, NoteKind>> Notes(const UndoPlan& plan) {
   std::vector<std::pair<int, NoteKind>> out;
-  for (const LineNote& n : plan.notes) out.emplace_back(n.line, n.kind);
+  for (const LineNote& n : plan.notes) {
+    for (int i = 0; i < n.count; ++i) out.emplace_back(n.line + i, n.kind);
+  }
   return out;
 }
 
@@ -128,6 +130,25 @@ TEST(UndoPlan, LinesThatGiveNoStep) {
     EXPECT_EQ(Notes(plan), c.notes);
     EXPECT_EQ(plan.files.size(), c.files);
   }
+}
+
+// A log of garbage costs no memory per line: a run of lines skipped for
+// one reason is one note, and the lines it stands for are still each told.
+TEST(UndoPlan, RunsOfSkippedLinesAreOneNote) {
+  std::string log = kHeader;
+  for (int i = 0; i < 1000; ++i) log += "junk\r\n";
+  log += Queued("../x.mid") + Queued("../y.mid") + Queued("a.mid") + Queued("a.mid") + "\r\n";
+  UndoPlan plan = MakePlan(log, Plain, kBytes);
+  ASSERT_EQ(plan.notes.size(), 4u);
+  EXPECT_EQ(plan.notes[0].line, 2);
+  EXPECT_EQ(plan.notes[0].count, 1000);
+  std::vector<std::pair<int, NoteKind>> all = Notes(plan);
+  std::vector<std::pair<int, NoteKind>> tail(all.end() - 4, all.end());
+  EXPECT_EQ(tail, (std::vector<std::pair<int, NoteKind>>{{1002, NoteKind::kRefused},
+                                                          {1003, NoteKind::kRefused},
+                                                          {1005, NoteKind::kRepeated},
+                                                          {1006, NoteKind::kUnreadable}}));
+  EXPECT_EQ(all.size(), 1004u);
 }
 
 TEST(UndoPlan, AFileRenamedToARefusedNameStaysWhereItIs) {
