@@ -14,33 +14,16 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "test_io.h"
 #include "vocabulary/failure_codes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Enters a fresh folder for the test and removes it afterwards.
-class Services : public ::testing::Test {
+// The services over real files in a fresh folder.
+class Services : public InFreshFolder {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "melotrim-unit-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  static void Make(const std::string& name, const std::string& content = "") {
-    std::ofstream(name, std::ios::binary) << content;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   // Every entry of the listing by suffix, with its verdict, sorted.
   static std::vector<std::pair<std::string, bool>> Listed(const char* suffix) {
     std::vector<std::pair<std::string, bool>> entries;
@@ -54,7 +37,6 @@ class Services : public ::testing::Test {
     std::sort(entries.begin(), entries.end());
     return entries;
   }
-  fs::path old_, dir_;
 };
 
 TEST_F(Services, HeadOpenFailureCodes) {

@@ -1,10 +1,13 @@
-// Files and pipes for the unit tests of the channels and the line input.
+// Files, folders and pipes for the unit tests of the services.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/services.h"
@@ -56,4 +59,29 @@ struct PipeInput {
     return std::string(reinterpret_cast<char*>(input.buffer) + input.next,
                        static_cast<std::size_t>(input.filled - input.next));
   }
+};
+
+// A test that works in a fresh folder of its own: enters it, and leaves
+// and removes it afterwards.
+class InFreshFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "melotrim-unit-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  static void Make(const std::string& name, const std::string& content = "") {
+    std::ofstream(name, std::ios::binary) << content;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::path old_, dir_;
 };

@@ -17,6 +17,7 @@
 
 #include "platform/folder_spellings.h"
 #include "platform/services.h"
+#include "test_io.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/failure_codes.h"
 
@@ -24,24 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class UndoServices : public ::testing::Test {
- protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    std::string tmpl = (fs::temp_directory_path() / "melotrim-unit-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  static void Make(const std::string& name, const std::string& content = "") {
-    std::ofstream(name, std::ios::binary) << content;
-  }
-  fs::path old_, dir_;
-};
+class UndoServices : public InFreshFolder {};
 
 TEST_F(UndoServices, ReadOpenNamesWhatItFinds) {
   Make("file", "twelve bytes");
