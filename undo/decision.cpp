@@ -4,6 +4,19 @@ namespace {
 
 bool IsFile(At at) { return at == At::kFile || at == At::kOtherSpelling; }
 
+// What the tags at a shared name decide: `read` until they are read,
+// kUnknown when they cannot be, else the answer for the run's name there or
+// for other tags.
+Action ByTags(Tags tags, Action read, Action runs_name, Action other) {
+  switch (tags) {
+    case Tags::kUnknown: return read;
+    case Tags::kRunsName: return runs_name;
+    case Tags::kUnreadable: return Action::kUnknown;
+    case Tags::kOther: break;
+  }
+  return other;
+}
+
 // The file stands at Q. With an original, its second step goes on from
 // there; without, Q is the name it goes back to, and only Q's exact bytes
 // are that name.
@@ -21,13 +34,8 @@ Action AtOriginalOrGone(const Facts& f) {
   // The taker stands there until its first step moves it away.
   if (f.taker == Taker::kAway) return Action::kAlreadyBack;
   if (f.taker == Taker::kThere) return Action::kGone;
-  switch (f.tags_at_original) {
-    case Tags::kUnknown: return Action::kReadTagsAtOriginal;
-    case Tags::kRunsName: return Action::kGone;
-    case Tags::kUnreadable: return Action::kUnknown;
-    case Tags::kOther: break;
-  }
-  return Action::kAlreadyBack;
+  // The taker bears tags that give the name the run gave it there.
+  return ByTags(f.tags_at_original, Action::kReadTagsAtOriginal, Action::kGone, Action::kAlreadyBack);
 }
 
 Action TargetToQueued(const Facts& f) {
@@ -56,13 +64,7 @@ Action TargetToQueued(const Facts& f) {
   }
   // Neither is known to be elsewhere: the tags tell, as the run named this
   // file after them.
-  switch (f.tags_at_target) {
-    case Tags::kUnknown: return Action::kReadTagsAtTarget;
-    case Tags::kRunsName: return Action::kRenameBack;
-    case Tags::kUnreadable: return Action::kUnknown;
-    case Tags::kOther: break;
-  }
-  return Action::kGone;
+  return ByTags(f.tags_at_target, Action::kReadTagsAtTarget, Action::kRenameBack, Action::kGone);
 }
 
 Action QueuedToOriginal(const Facts& f) {
