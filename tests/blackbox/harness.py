@@ -213,6 +213,26 @@ class Case(unittest.TestCase):
         return subprocess.Popen(self.command(program), cwd=self.dir, stdin=subprocess.PIPE, stdout=stdout,
                                 stderr=subprocess.PIPE)
 
+    @contextlib.contextmanager
+    def melotrim_at_first_enter(self):
+        """melotrim started in the folder and waiting at its first Enter, its
+        log created (or emptied) and held. Afterwards both waits are
+        answered; the yielded process then has `out` and `err`."""
+        proc = self.start()
+        try:
+            deadline = time.monotonic() + TIMEOUT
+            log_path = self.path(LOG_NAME)
+            # Its header stays in the channel's buffer: the file is empty.
+            while not (os.path.exists(log_path) and os.path.getsize(log_path) == 0):
+                self.assertLess(time.monotonic(), deadline)
+                time.sleep(0.05)
+            time.sleep(0.3)
+            yield proc
+            proc.out, proc.err = proc.communicate(b"\n\n", timeout=TIMEOUT)
+        finally:
+            proc.kill()
+            proc.wait()
+
     def fault_plan(self, n, persistent):
         """The environment of a fault build's run whose Nth fault point fails
         (and, when `persistent`, every later one), and the file that gets

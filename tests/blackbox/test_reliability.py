@@ -311,23 +311,13 @@ class SecondCopy(Case):
     def test_a_second_copy_finds_the_log_held(self):
         library = Library(self, tagged=3, untagged=1)
         library.make()
-        first = self.start()
-        try:
-            deadline = time.monotonic() + harness.TIMEOUT
-            while not os.path.exists(self.path(LOG)):  # the first copy waits at its first Enter
-                self.assertLess(time.monotonic(), deadline)
-                time.sleep(0.05)
-            time.sleep(0.3)
+        with self.melotrim_at_first_enter() as first:
             before = self.names()
             second = self.run_program()
             self.assertFailure(second, 5, BANNER, b"")
             self.assertEqual(self.names(), before, "the second copy renames nothing")
-            out, err = first.communicate(b"\n\n", timeout=harness.TIMEOUT)
-        finally:
-            first.kill()
-            first.wait()
-        self.assertEqual((first.returncode, err), (0, b""))
-        self.assertTrue(out.startswith(BANNER))
+        self.assertEqual((first.returncode, first.err), (0, b""))
+        self.assertTrue(first.out.startswith(BANNER))
         library.check_done()
 
 

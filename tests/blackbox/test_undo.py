@@ -645,22 +645,12 @@ class UndoLogState(UndoCase):
     def test_a_running_melotrim_holds_the_log(self):
         self.make("a.mid", head(b"A", b"B"))
         self.make(LOG_NAME, LOG_HEADER + queued_line(b"z.mid") + SECOND_PASS)
-        first = self.start()
-        try:
-            deadline = time.monotonic() + harness.TIMEOUT
-            while os.path.getsize(self.path(LOG)) != 0:  # emptied: melotrim waits at its first Enter
-                self.assertLess(time.monotonic(), deadline)
-                time.sleep(0.05)
-            time.sleep(0.3)
+        with self.melotrim_at_first_enter() as first:
             before = self.snapshot()
             r = self.run_undo()
             self.assertUndo(r, [HELD_LOG])
             self.assertEqual(self.snapshot(), before, "the undo touches nothing")
-            out, err = first.communicate(b"\n\n", timeout=harness.TIMEOUT)
-        finally:
-            first.kill()
-            first.wait()
-        self.assertEqual((first.returncode, err), (0, b""))
+        self.assertEqual((first.returncode, first.err), (0, b""))
         self.assertEqual(self.names(), sorted([b"A - B.mid", LOG, UNDO_LOG]))
 
     def test_own_log_failures_end_with_the_report(self):
