@@ -44,6 +44,28 @@ if(WIN32)
   set(CMAKE_CXX_STANDARD_LIBRARIES "")
 endif()
 
+# --- Linux programs ---------------------------------------------------------
+
+if(NOT WIN32 AND NOT MELOTRIM_SANITIZE AND NOT MELOTRIM_FUZZ)
+  # Hardened as Debian hardens its packages: the flags that Debian 12's
+  # dpkg-buildflags gives with DEB_BUILD_MAINT_OPTIONS=hardening=+all (the
+  # stack protector, format checks, checked C library calls, all relocations
+  # read-only before the program starts; position-independent code is GCC's
+  # own default on Debian). Its -g -O2 are not taken: the build type sets
+  # the optimization, and Release has no -g, so no source path reaches the
+  # programs. The checked calls need the optimizer (glibc warns without it):
+  # only the optimized build types get them. -fno-ident leaves the compiler's
+  # version out of the objects; the C runtime's start files bring a .comment
+  # of their own, which the install strips (below). The sanitized and fuzz
+  # builds are left alone: the checked calls would hide faults from
+  # AddressSanitizer's own checks.
+  string(APPEND CMAKE_CXX_FLAGS " -fstack-protector-strong -Wformat -Werror=format-security -Wdate-time -fno-ident")
+  foreach(config RELEASE RELWITHDEBINFO MINSIZEREL)
+    string(APPEND CMAKE_CXX_FLAGS_${config} " -D_FORTIFY_SOURCE=2")
+  endforeach()
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -Wl,-z,relro -Wl,-z,now")
+endif()
+
 # melotrim_windows_resources(TARGET DESCRIPTION RUSSIAN_DESCRIPTION) -- gives
 # the Windows program TARGET its version information and its application
 # manifest (run as invoker, the Windows versions it supports), compiled by
@@ -189,6 +211,15 @@ else()
   set(CPACK_STRIP_FILES ON)
   include(GNUInstallDirs)
   install(TARGETS melotrim melotrim-undo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # A stripped install (cpack's) strips as Debian's dh_strip does: also the
+  # .comment section, which the C runtime's start files put there.
+  foreach(program melotrim melotrim-undo)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
+    COMMAND_ERROR_IS_FATAL ANY)
+endif()")
+  endforeach()
 
   # The Debian package's documents, made again whenever their sources
   # change: the manual pages and the changelog (from NEWS.md) compressed
