@@ -28,19 +28,10 @@ static_assert(kBanner3.size == 7 + kVersionLength);
 static_assert(kBanner4.size == 46);
 static_assert(kBanner9.size == 38);
 
-
 // The steps of the run, in order. A failed check throws RunFailure to
 // RunWithFailurePath, which reports it; `log` may be open then.
 void RunSteps(TextChannel& console, LineInput& input, TextChannel& log) {
-  WriteLine(console, kBanner1);
-  WriteLine(console, kBanner2);
-  WriteLine(console, kBanner3);
-  WriteLine(console, kBanner4);
-  WriteLine(console, kBanner5);
-  WriteLine(console, kBanner6);
-  WriteLine(console, kBanner7);
-  Check(ChannelLineEnd(console));
-  WriteLine(console, kBanner9);
+  WriteBanner(console, {kBanner1, kBanner2, kBanner3, kBanner4, kBanner5, kBanner6, kBanner7}, kBanner9);
 
   Check(LogCreate(log, kLogName));
   WriteLine(log, kLogHeader);

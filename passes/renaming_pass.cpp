@@ -2,9 +2,9 @@
 
 #include "passes/passes.h"
 #include "platform/checked_lines.h"
-#include "platform/entry_rules.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/log_texts.h"
+#include "vocabulary/name_rules.h"
 #include "vocabulary/names.h"
 #include "tags/scan_head.h"
 
@@ -18,25 +18,6 @@ constexpr auto kRenameFailed = Cp866(u8"не может быть переиме�
 constexpr auto kNoFiles = Cp866(u8"Файлы не найдены!");
 static_assert(kNotFound.size == 14 && kNoName.size == 23 && kRenamed.size == 21);
 static_assert(kRenameFailed.size == 27 && kNoFiles.size == 17);
-
-// Whether Windows takes the target as a file name, as far as the tag
-// scanner leaves anything to refuse: the scanner drops / \ ? < and ", and >
-// ends a tag, which leaves control bytes, ':', '*' and '|'. Windows refuses
-// them itself (':' in its body); checked here for every platform, so that a
-// folder named on Linux copies to a Windows disk and both programs leave the
-// same folder. Only the renaming pass's targets: the queueing pass and the
-// undo keep the names a folder has.
-bool WindowsTakesTarget(std::string_view target) {
-  for (char c : target) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || c == ':' || c == '*' || c == '|') return false;
-  }
-  return true;
-}
-
-// The head of the file at hand. Not cleared between files: the scanner looks
-// only at what the read delivered.
-unsigned char head[kHeadSize];
 
 // The log line of a rename: the text, the target name between double
 // quotation marks, and what follows the closing mark.
@@ -56,6 +37,7 @@ void RenamingPass(TextChannel& console, TextChannel& log) {
   DirListing listing;
   ListedEntry entry;  // the queued file at hand
   ScanResult scan;
+  unsigned char head[kHeadSize];  // not cleared between files: the scanner looks only at what the read delivered
   if (!ListFirst(listing, kQueueSuffix, entry)) {
     ReportOutcome(console, kNoFiles, log, kRenameNoFilesLog);
     return;
@@ -67,7 +49,7 @@ void RenamingPass(TextChannel& console, TextChannel& log) {
       ReportOutcome(console, kNotFound, log, kRenameNotFoundLog);
       continue;
     }
-    HeadFile file;
+    OpenedFile file;
     int read_count = 0;
     Check(HeadOpen(file, name));
     int read_code = HeadRead(file, head, kHeadSize, read_count);

@@ -16,7 +16,7 @@ constexpr unsigned char kLf = 0x0A;
 // Hands the held bytes to the system. Bytes that the system took are gone
 // from the buffer even when the write fails part way, so that a later
 // write-out (the close after a failure) never repeats them.
-int WriteHeld(TextChannel& channel) {
+IoResult WriteHeld(TextChannel& channel) {
   if (channel.held == 0) return 0;
   int written = FAULT_AT(kDiskFull) ? 0 : NativeWrite(channel.handle, channel.buffer, channel.held);
   if (written < channel.held) {
@@ -32,10 +32,10 @@ int WriteHeld(TextChannel& channel) {
 // Ctrl+Break interrupted is read again: it delivers nothing, and taking it for
 // the end of input would let the run go on while the system's handler is
 // ending the process. Where Ctrl+C is switched off, the wait simply goes on.
-int ReadInput(LineInput& input, int& count) {
+IoResult ReadInput(LineInput& input, int& count) {
   for (;;) {
     count = 0;
-    if (int code = FAULT_AT(kInvalidHandle)) return code;
+    if (IoResult code = FAULT_AT(kInvalidHandle)) return code;
     int code = FAULT_AT(kReadInterrupted);
     if (code == 0) code = NativeRead(input.handle, input.buffer, kLineBufferSize, count);
     if (code != kReadInterrupted) return code;
@@ -44,14 +44,14 @@ int ReadInput(LineInput& input, int& count) {
 
 }  // namespace
 
-int ChannelWrite(TextChannel& channel, std::string_view bytes) {
+IoResult ChannelWrite(TextChannel& channel, std::string_view bytes) {
   const unsigned char* from = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t left = bytes.size();
   while (left > 0) {
     // A full buffer goes out only when another byte is to be added, so a
     // write that exactly fills it leaves it full.
     if (channel.held == kChannelBufferSize) {
-      if (int code = WriteHeld(channel)) return code;
+      if (IoResult code = WriteHeld(channel)) return code;
     }
     std::size_t room = kChannelBufferSize - channel.held;
     std::size_t take = left < room ? left : room;
@@ -63,23 +63,23 @@ int ChannelWrite(TextChannel& channel, std::string_view bytes) {
   return 0;
 }
 
-int ChannelEndWrite(TextChannel& channel) {
+IoResult ChannelEndWrite(TextChannel& channel) {
   return channel.device ? WriteHeld(channel) : 0;
 }
 
-int ChannelLineEnd(TextChannel& channel) {
+IoResult ChannelLineEnd(TextChannel& channel) {
   static constexpr char kLineEnd[2] = {'\r', '\n'};
-  if (int code = ChannelWrite(channel, {kLineEnd, 2})) return code;
+  if (IoResult code = ChannelWrite(channel, {kLineEnd, 2})) return code;
   return ChannelEndWrite(channel);
 }
 
-int ChannelWriteOut(TextChannel& channel) { return WriteHeld(channel); }
+IoResult ChannelWriteOut(TextChannel& channel) { return WriteHeld(channel); }
 
-int ReadLine(LineInput& input) {
+IoResult ReadLine(LineInput& input) {
   for (;;) {
     if (input.next == input.filled) {
       int count = 0;
-      if (int code = ReadInput(input, count)) return code;
+      if (IoResult code = ReadInput(input, count)) return code;
       input.next = 0;
       input.filled = count;
       if (count == 0) return 0;  // end of input

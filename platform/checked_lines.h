@@ -3,6 +3,7 @@
 // write is checked at once; a failure ends the run (failure_path.h).
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -32,4 +33,12 @@ inline void ReportOutcome(TextChannel& console, std::string_view console_text, T
                           std::string_view log_text) {
   WriteLine(console, console_text);
   WriteLine(log, log_text);
+}
+
+// A program's banner, on the console alone: its lines, an empty line, and
+// the line that asks for Enter.
+inline void WriteBanner(TextChannel& console, std::initializer_list<std::string_view> lines, std::string_view prompt) {
+  for (std::string_view line : lines) WriteLine(console, line);
+  Check(ChannelLineEnd(console));
+  WriteLine(console, prompt);
 }

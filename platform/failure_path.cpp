@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-void Fail(int code) {
+void Fail(IoResult code) {
   throw RunFailure{code, CodeOffset(__builtin_return_address(0))};
 }
 
-std::string_view FailureMessage(int code) {
+std::string_view FailureMessage(IoResult code) {
   switch (code) {
     case kFileNotFound: return "File not found";
     case kInvalidFilename: return "Invalid filename";

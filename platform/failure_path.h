@@ -13,23 +13,23 @@
 
 // A failed checked operation: its failure code and where it was checked.
 struct RunFailure {
-  int code;               // the failure code
+  IoResult code;          // the failure code
   std::uint32_t address;  // code offset of the check that found it
 };
 
 // Ends the run with `code`. Records the address it was called from, which is
 // the check's own place in the code.
-[[noreturn, gnu::noinline, gnu::cold]] void Fail(int code);
+[[noreturn, gnu::noinline, gnu::cold]] void Fail(IoResult code);
 
 // Checks an operation's result. Always inlined, so that the address Fail
 // records lies in the function that made the check.
-[[gnu::always_inline]] inline void Check(int code) {
+[[gnu::always_inline]] inline void Check(IoResult code) {
   if (code != 0) Fail(code);
 }
 
 // The report's message for a code that has a name of its own; empty for
 // every other code.
-std::string_view FailureMessage(int code);
+std::string_view FailureMessage(IoResult code);
 
 // Writes the four-line failure report to the console channel. Unchecked: the
 // report is the last thing the run says, whatever becomes of it.

@@ -24,7 +24,7 @@ FaultPlan LoadPlan() {
 
 }  // namespace
 
-int FaultAt(int code) {
+IoResult FaultAt(IoResult code) {
   static FaultPlan plan = LoadPlan();
   if (plan.target <= 0) return 0;
   ++plan.count;

@@ -16,10 +16,12 @@
 //                               FUSE, and takes its third way
 #pragma once
 
+#include "vocabulary/failure_codes.h"
+
 #ifdef MELOTRIM_FAULT_INJECTION
 
 // Returns `code` when the operation at this point is to fail, else 0.
-int FaultAt(int code);
+IoResult FaultAt(IoResult code);
 #define FAULT_AT(code) FaultAt(code)
 
 // True when the test asks for a file system without the first two ways of

@@ -10,11 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "vocabulary/name_fold.h"
+
 class FolderSpellings {
  public:
   // Starts over with the listed names, which stand for one entry when their
   // bytes mapped through `fold` are equal (the first listed is kept).
-  void Start(const unsigned char (&fold)[256], const std::vector<std::string>& names);
+  void Start(const NameFold& fold, const std::vector<std::string>& names);
 
   // The real spelling of the entry that `name` finds, or nullptr when none
   // is known.
@@ -24,8 +26,6 @@ class FolderSpellings {
   void Renamed(std::string_view from, std::string_view to);
 
  private:
-  std::string Key(std::string_view name) const;
-
-  unsigned char fold_[256] = {};
+  NameFold fold_;
   std::unordered_map<std::string, std::string> by_key_;  // folded name -> real spelling
 };

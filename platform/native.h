@@ -20,7 +20,7 @@ int NativeWrite(NativeHandle handle, const unsigned char* bytes, int size);
 // of input or on a broken pipe), kReadInterrupted when Ctrl+C or Ctrl+Break
 // interrupted a read of a console, or a failure code. A standard input left
 // non-blocking by the parent is waited for, not read as its end.
-int NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count);
+IoResult NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count);
 
 // The standard handles: output (kNoHandle when unusable) with whether it is a
 // character device, and input (kNoHandle when unusable).
@@ -28,7 +28,7 @@ void NativeStandardHandles(NativeHandle& output, bool& output_device, NativeHand
 
 // Creates or empties the log file for writing only, held exclusively.
 // Returns 0 with the handle, or a failure code (the file is then untouched).
-int NativeLogCreate(const char* name, NativeHandle& handle);
+IoResult NativeLogCreate(const char* name, NativeHandle& handle);
 
 // Closes a handle that a create or an open gave. Returns false when the
 // system reports that bytes did not reach the file.
@@ -39,14 +39,14 @@ bool NativeRenameNoReplace(const std::string& from, const std::string& to);
 
 // Opens an existing file for reading and writing, held exclusively. Returns
 // 0 or a failure code.
-int NativeHeadOpen(HeadFile& file, const std::string& name);
+IoResult NativeHeadOpen(OpenedFile& file, const std::string& name);
 
 // Reads up to `size` bytes from the file's start. Returns 0 or a failure code.
-int NativeHeadRead(HeadFile& file, unsigned char* buffer, int size, int& count);
+IoResult NativeHeadRead(OpenedFile& file, unsigned char* buffer, int size, int& count);
 
 // ---- The undo's ----
 
 // Opens an existing regular file for reading only, never through a link,
 // held exclusively. Returns what it found; `failure` gets the code of a
 // failed open.
-ReadOpenOutcome NativeReadOpen(HeadFile& file, const std::string& name, int& failure);
+ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResult& failure);

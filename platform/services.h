@@ -7,14 +7,20 @@
 // translation of the system's errors: services_posix.cpp or
 // services_win32.cpp, picked by the build. Their seam is platform/native.h.
 //
-// Failure codes (vocabulary/failure_codes.h): every checked operation returns 0 on
-// success or a failure code. Results marked [[nodiscard]] must be checked as
-// soon as they return.
+// Failure codes (vocabulary/failure_codes.h): every checked operation returns
+// an IoResult, 0 on success or a failure code; each contract below names the
+// codes it gives. Results marked [[nodiscard]] must be checked as soon as
+// they return.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/folder_spellings.h"
+#include "vocabulary/failure_codes.h"
+#include "vocabulary/name_fold.h"
 
 // A file descriptor or DIR* on POSIX, a HANDLE on Windows.
 using NativeHandle = std::intptr_t;
@@ -41,8 +47,10 @@ struct LineInput {
   unsigned char buffer[kLineBufferSize];   // bytes read but not yet taken
 };
 
-// An open queued file during its head read.
-struct HeadFile {
+// A file open for reading: a queued file during its head read, and the
+// files the undo reads (the run's log whole, the head of a file at a shared
+// name).
+struct OpenedFile {
   NativeHandle handle = kNoHandle;  // the open file
   std::int64_t size = -1;           // its size at the open, where the platform tells it; -1: unknown
 };
@@ -61,7 +69,7 @@ struct DirListing {
 // Sets up the console channel on standard output and the line input on
 // standard input. The device flag is set when standard output is a character
 // device. An unusable standard handle gives kNoHandle, so that its first use
-// fails (6 on input, 101 on output). Cannot fail.
+// fails (kInvalidHandle on input, kDiskFull on output). Cannot fail.
 void StartConsole(TextChannel& console, LineInput& input);
 
 // The offset of a code address from the start of the program's image, the
@@ -70,20 +78,20 @@ std::uint32_t CodeOffset(const void* address);
 
 // ---- Text channels ----
 
-// Adds the bytes to the channel (0x00 included). Returns 0 or 101 when
-// writing out a full buffer fails or is short.
-[[nodiscard]] int ChannelWrite(TextChannel& channel, std::string_view bytes);
+// Adds the bytes to the channel (0x00 included). Returns 0, or kDiskFull
+// when writing out a full buffer fails or is short.
+[[nodiscard]] IoResult ChannelWrite(TextChannel& channel, std::string_view bytes);
 
 // Closes a write that has no line end: a device channel writes out what it
-// holds. Returns 0 or 101.
-[[nodiscard]] int ChannelEndWrite(TextChannel& channel);
+// holds. Returns 0 or kDiskFull.
+[[nodiscard]] IoResult ChannelEndWrite(TextChannel& channel);
 
-// Adds CR LF, then acts as an end of a write. Returns 0 or 101.
-[[nodiscard]] int ChannelLineEnd(TextChannel& channel);
+// Adds CR LF, then acts as an end of a write. Returns 0 or kDiskFull.
+[[nodiscard]] IoResult ChannelLineEnd(TextChannel& channel);
 
-// Writes out everything the channel holds. Returns 0 or 101. What could not
+// Writes out everything the channel holds. Returns 0 or kDiskFull. What could not
 // be written stays held; what was written is gone from the buffer.
-[[nodiscard]] int ChannelWriteOut(TextChannel& channel);
+[[nodiscard]] IoResult ChannelWriteOut(TextChannel& channel);
 
 // ---- Log file ----
 
@@ -92,22 +100,25 @@ std::uint32_t CodeOffset(const void* address);
 // running program holds, and an entry that would lead the writes to another
 // name (a symbolic link, dangling or not; a file with a second hard link; on
 // Linux a FIFO, a socket or a device; on Windows also a hidden or system
-// file) give 5 and are left untouched, nothing outside the folder opened.
-// Returns 0 or a failure code; on failure the channel stays closed.
-[[nodiscard]] int LogCreate(TextChannel& log, const char* name);
+// file) give kAccessDenied and are left untouched, nothing outside the
+// folder opened. Returns 0, kAccessDenied, or the code of the system's
+// refusal (kInvalidFilename, kNoSpaceOnOpen, kWriteProtected, ...); on
+// failure the channel stays closed.
+[[nodiscard]] IoResult LogCreate(TextChannel& log, const char* name);
 
-// Writes out everything held, then closes the file. Returns 0 or 101. When
+// Writes out everything held, then closes the file. Returns 0 or kDiskFull. When
 // the write-out fails, the file stays open with the unwritten bytes held, so
 // that the failure path's own LogClose gives them one more try.
-[[nodiscard]] int LogClose(TextChannel& log);
+[[nodiscard]] IoResult LogClose(TextChannel& log);
 
 // ---- Line input ----
 
 // Reads one line from standard input and discards it. LF, CR, and CR LF end
 // a line; a 0x1A byte ends it without being taken, so every later line input
 // returns at once too. End of input and a broken pipe are no failure.
-// Returns 0 or the failure code of the read (6 for an unusable input).
-[[nodiscard]] int ReadLine(LineInput& input);
+// Returns 0 or the failure code of the read (kInvalidHandle for an unusable
+// input).
+[[nodiscard]] IoResult ReadLine(LineInput& input);
 
 // ---- Directory listing ----
 
@@ -154,19 +165,20 @@ bool FileExists(const std::string& name);
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
 // Opens an existing file for reading and writing, held exclusively. A
-// read-only file or a file another program holds gives 5, a missing file 2.
+// read-only file or a file another program holds gives kAccessDenied, a
+// missing file kFileNotFound, another refusal its code.
 // On Linux a link is not followed and anything but a regular file is
 // refused (an entry swapped after the listing gave it).
-[[nodiscard]] int HeadOpen(HeadFile& file, const std::string& name);
+[[nodiscard]] IoResult HeadOpen(OpenedFile& file, const std::string& name);
 
 // Reads up to `size` bytes from where the last read of the file ended (its
 // start, at the first read); `count` gets the number delivered (fewer at the
 // end of the file, which is no failure).
-// Returns 0 or the failure code of the read.
-[[nodiscard]] int HeadRead(HeadFile& file, unsigned char* buffer, int size, int& count);
+// Returns 0 or the failure code of the read (kDeviceFailure for most).
+[[nodiscard]] IoResult HeadRead(OpenedFile& file, unsigned char* buffer, int size, int& count);
 
 // Closes the file. Cannot fail.
-void HeadClose(HeadFile& file);
+void HeadClose(OpenedFile& file);
 
 // ---- The undo's services (melotrim-undo) ----
 
@@ -197,32 +209,41 @@ enum class ReadOpenOutcome {
 // can open it while the undo reads it and no one can write it before the
 // undo is done; a read-only file is opened too. On kOpened, `file.size` is
 // the file's size at the open (-1 where the system does not tell it).
-[[nodiscard]] ReadOpenOutcome ReadOpen(HeadFile& file, const std::string& name, int& failure);
-
-// Finds out, once, how the working directory finds names, before the
-// undo's first look at one. Fills `fold` so that two names stand for the
-// same entry when their bytes, each mapped through it, are equal. Windows:
-// the letters of the ANSI code page map to upper case, whose difference
-// the file system ignores (in a double-byte code page, the ASCII letters
-// only). POSIX: every byte is itself, unless the folder finds names without
-// regard to letter case (an NTFS or exFAT disk through FUSE): the run's log
-// is found under its name in capitals while the listing holds no entry so
-// spelled. Then the code page 1251 case fold applies, and the listing's
-// names are kept as the entries' real spellings, up to date as the undo
-// renames (no step lists the folder again).
-void StartNameLookups(unsigned char (&fold)[256]);
+[[nodiscard]] ReadOpenOutcome ReadOpen(OpenedFile& file, const std::string& name, IoResult& failure);
 
 // What stands at a name in the working directory (as EntryKindOf), and
 // whether that entry is spelled exactly so, byte for byte. Only a folder
-// that ignores letter case finds an entry spelled otherwise. Windows asks
-// the entry's name of the system (never its short name); a name holding
-// '?' or '*' finds nothing there.
+// that ignores letter case finds an entry spelled otherwise.
 struct NameStand {
   EntryKind kind = EntryKind::kNone;
   bool exact = false;  // the entry's real name is the name asked for
 };
-NameStand StandAt(const std::string& name);
 
-// The undo's rename: as RenameNoReplace, and the spellings that StandAt
-// knows follow it.
-bool UndoRename(const std::string& from, const std::string& to);
+// How the working directory finds names, found out once before the undo's
+// first look at one, and held by the undo while it works.
+struct NameLookups {
+  // Two names stand for the same entry when their bytes, each mapped
+  // through it, are equal. Windows: the letters of the ANSI code page map
+  // to upper case, whose difference the file system ignores (in a
+  // double-byte code page, the ASCII letters only). POSIX: every byte is
+  // itself, unless the folder finds names without regard to letter case
+  // (an NTFS or exFAT disk through FUSE); then the code page 1251 case fold.
+  NameFold fold = NameFold::Identity();
+  // POSIX, in a folder that ignores letter case: the entries' real
+  // spellings, from one listing, kept up to date through Renamed (no step
+  // lists the folder again). Windows asks the system for each name.
+  std::optional<FolderSpellings> spellings;
+
+  // What stands at `name`. Windows asks the entry's name of the system
+  // (never its short name); a name holding '?' or '*' finds nothing there.
+  NameStand StandAt(const std::string& name) const;
+
+  // The entry at `from` was renamed to `to`: the spellings follow.
+  void Renamed(std::string_view from, std::string_view to);
+};
+
+// Finds out how the working directory finds names. POSIX: the run's log,
+// which the undo holds open, is looked for under its name in capitals;
+// found while the listing holds no entry so spelled, the folder ignores
+// letter case.
+NameLookups StartNameLookups();

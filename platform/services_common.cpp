@@ -6,6 +6,7 @@
 #include "platform/fault.h"
 #include "platform/native.h"
 #include "platform/services.h"
+#include "vocabulary/name_rules.h"
 
 DirListing::~DirListing() {
   if (native != kNoHandle) ListClose(*this);
@@ -18,48 +19,50 @@ void StartConsole(TextChannel& console, LineInput& input) {
   input.skip_lf = false;
 }
 
-int LogCreate(TextChannel& log, const char* name) {
-  if (int code = FAULT_AT(kAccessDenied)) return code;
+IoResult LogCreate(TextChannel& log, const char* name) {
+  if (IoResult code = FAULT_AT(kAccessDenied)) return code;
   NativeHandle handle = kNoHandle;
-  if (int code = NativeLogCreate(name, handle)) return code;
+  if (IoResult code = NativeLogCreate(name, handle)) return code;
   log.handle = handle;
   log.device = false;
   log.held = 0;
   return 0;
 }
 
-int LogClose(TextChannel& log) {
-  if (int code = ChannelWriteOut(log)) return code;  // stays open: the failure path tries once more
+IoResult LogClose(TextChannel& log) {
+  if (IoResult code = ChannelWriteOut(log)) return code;  // stays open: the failure path tries once more
   bool closed = NativeClose(log.handle);
   log.handle = kNoHandle;
   return closed ? 0 : kDiskFull;
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
-  // The system takes a name up to its first 0x00: the file would get a name
-  // other than the one the log reports.
-  if (to.find('\0') != std::string::npos) return false;
+  if (!SystemTakesWhole(to)) return false;
   return NativeRenameNoReplace(from, to);
 }
 
-int HeadOpen(HeadFile& file, const std::string& name) {
-  if (int code = FAULT_AT(kFileNotFound)) return code;  // as if the file went between the existence test and the open
+IoResult HeadOpen(OpenedFile& file, const std::string& name) {
+  if (IoResult code = FAULT_AT(kFileNotFound)) return code;  // as if the file went between the existence test and the open
   return NativeHeadOpen(file, name);
 }
 
-int HeadRead(HeadFile& file, unsigned char* buffer, int size, int& count) {
+IoResult HeadRead(OpenedFile& file, unsigned char* buffer, int size, int& count) {
   count = 0;
-  if (int code = FAULT_AT(kDeviceFailure)) return code;
+  if (IoResult code = FAULT_AT(kDeviceFailure)) return code;
   return NativeHeadRead(file, buffer, size, count);
 }
 
-ReadOpenOutcome ReadOpen(HeadFile& file, const std::string& name, int& failure) {
+ReadOpenOutcome ReadOpen(OpenedFile& file, const std::string& name, IoResult& failure) {
   failure = 0;
   // As if the file could not be read: the open of the run's log ends the
   // undo with the report; a head that cannot be read leaves its file.
-  if (int code = FAULT_AT(kAccessDenied)) {
+  if (IoResult code = FAULT_AT(kAccessDenied)) {
     failure = code;
     return ReadOpenOutcome::kFailed;
   }
   return NativeReadOpen(file, name, failure);
+}
+
+void NameLookups::Renamed(std::string_view from, std::string_view to) {
+  if (spellings) spellings->Renamed(from, to);
 }

@@ -33,13 +33,12 @@
 #include <vector>
 
 #include "platform/disk_names_posix.h"
-#include "platform/entry_rules.h"
 #include "platform/fault.h"
-#include "platform/folder_spellings.h"
 #include "platform/native.h"
 #include "platform/services.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/failure_codes.h"
+#include "vocabulary/name_rules.h"
 #include "vocabulary/names.h"
 
 extern "C" char __executable_start;  // first byte of the program's image (GNU ld, lld)
@@ -49,7 +48,7 @@ namespace {
 // errno to failure code, with the meaning that the Windows program gives the
 // same condition. Only for opens and reads: writes fail with 101 whatever the
 // reason.
-int FailureCode(int error) {
+IoResult FailureCode(int error) {
   switch (error) {
     case ENOENT:
       return kFileNotFound;
@@ -102,6 +101,10 @@ bool FillIfClosed(int fd) {
 // filesystem without locks (ENOLCK) lets the program go on unlocked.
 int LockExclusively(int fd) {
   int rc;
+  // EINTR: a signal came in during the call (a terminal resize, a stopped
+  // and continued process). Nothing was locked and the call is only to be
+  // made again: the program ends on no signal it catches, so the retry
+  // never loops for long. The same holds for every EINTR retry below.
   do rc = flock(fd, LOCK_EX | LOCK_NB);
   while (rc != 0 && errno == EINTR);
   return rc != 0 && errno != ENOLCK ? errno : 0;
@@ -111,8 +114,8 @@ int LockExclusively(int fd) {
 // refuses a read-only file (no write permission bit) and a file that another
 // opener holds locked. Returns 0 or a failure code, with the file's status in
 // `st`; closes fd on failure.
-int HoldExclusively(int fd, struct stat& st) {
-  int code = 0;
+IoResult HoldExclusively(int fd, struct stat& st) {
+  IoResult code = 0;
   if (fstat(fd, &st) != 0) {
     code = FailureCode(errno);
   } else if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
@@ -161,7 +164,7 @@ int NativeWrite(NativeHandle handle, const unsigned char* bytes, int size) {
   int done = 0;
   while (done < size) {
     ssize_t n = write(static_cast<int>(handle), bytes + done, static_cast<std::size_t>(size - done));
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) continue;  // nothing written: a signal came first
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitUntilReady(handle, POLLOUT)) continue;
     if (n <= 0) break;  // an error, or a device that takes nothing: the write is short
     done += static_cast<int>(n);
@@ -169,7 +172,7 @@ int NativeWrite(NativeHandle handle, const unsigned char* bytes, int size) {
   return done;
 }
 
-int NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count) {
+IoResult NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count) {
   count = 0;
   for (;;) {
     ssize_t n = read(static_cast<int>(handle), bytes, static_cast<std::size_t>(size));
@@ -178,14 +181,14 @@ int NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count) 
       return 0;
     }
     int error = errno;
-    if (error == EINTR) continue;
+    if (error == EINTR) continue;  // nothing read: a signal came first (Ctrl+C ends the process by itself)
     if ((error == EAGAIN || error == EWOULDBLOCK) && WaitUntilReady(handle, POLLIN)) continue;
     if (error == EPIPE) return 0;  // a broken pipe reads as the end of input
     return FailureCode(error);
   }
 }
 
-int NativeLogCreate(const char* log_name, NativeHandle& handle) {
+IoResult NativeLogCreate(const char* log_name, NativeHandle& handle) {
   char disk[kDiskNameSize];
   const char* name = DiskName(log_name, disk);
   if (name == nullptr) return kInvalidFilename;
@@ -200,7 +203,7 @@ int NativeLogCreate(const char* log_name, NativeHandle& handle) {
     return error == ELOOP || error == ENXIO ? kAccessDenied : FailureCode(error);
   }
   struct stat st;
-  if (int code = HoldExclusively(fd, st)) return code;
+  if (IoResult code = HoldExclusively(fd, st)) return code;
   // Only a regular file with no other name: writes through a FIFO, a device
   // or a second hard link would reach something else than this log.
   if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
@@ -209,7 +212,7 @@ int NativeLogCreate(const char* log_name, NativeHandle& handle) {
   }
   fcntl(fd, F_SETFL, 0);  // blocking writes again; the file has no other status flag
   if (ftruncate(fd, 0) != 0) {
-    int code = FailureCode(errno);
+    IoResult code = FailureCode(errno);
     close(fd);
     return code;
   }
@@ -220,6 +223,9 @@ int NativeLogCreate(const char* log_name, NativeHandle& handle) {
 bool NativeClose(NativeHandle handle) {
   // A close that reports an error (a delayed write on a network filesystem)
   // means bytes that did not reach the file.
+  // On Linux the descriptor is closed even when close says EINTR (a signal
+  // came during a flush); that is no lost byte, and it must not be closed
+  // again.
   return close(static_cast<int>(handle)) == 0 || errno == EINTR;
 }
 
@@ -264,8 +270,8 @@ bool ListNext(DirListing& listing, ListedEntry& entry) {
     bool exact = ProgramName(found->d_name, entry.name);
     // A '?' stands for one byte or more of the disk name, so the name fits.
     if (!EndsWithIgnoringCase(entry.name, listing.suffix)) continue;
-    bool masked = MaskControlBytes(entry.name);
-    entry.may_stand = exact && !masked && PlainEntry(dir, found);
+    entry.may_stand = exact && !HoldsControlByte(entry.name) && PlainEntry(dir, found);
+    MaskControlBytes(entry.name);
     return true;
   }
 }
@@ -329,7 +335,7 @@ bool NativeRenameNoReplace(const std::string& from_name, const std::string& to_n
   return false;
 }
 
-int NativeHeadOpen(HeadFile& file, const std::string& name) {
+IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
   char disk[kDiskNameSize];
   if (DiskName(name, disk) == nullptr) return kInvalidFilename;
   // The listing gave a regular file of this name; O_NOFOLLOW and the check
@@ -338,7 +344,7 @@ int NativeHeadOpen(HeadFile& file, const std::string& name) {
   int fd = open(disk, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return FailureCode(errno);
   struct stat st;
-  if (int code = HoldExclusively(fd, st)) return code;
+  if (IoResult code = HoldExclusively(fd, st)) return code;
   if (!S_ISREG(st.st_mode)) {
     close(fd);
     return kAccessDenied;
@@ -348,13 +354,13 @@ int NativeHeadOpen(HeadFile& file, const std::string& name) {
   return 0;
 }
 
-int NativeHeadRead(HeadFile& file, unsigned char* buffer, int size, int& count) {
+IoResult NativeHeadRead(OpenedFile& file, unsigned char* buffer, int size, int& count) {
   // Some filesystems deliver less than asked before the end of the file:
   // read on until the buffer is full or the file ends. A file known to be
   // shorter ends without the extra read that would find its end.
   while (count < size && (file.size < 0 || count < file.size)) {
     ssize_t n = read(static_cast<int>(file.handle), buffer + count, static_cast<std::size_t>(size - count));
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) continue;  // nothing read: a signal came first
     if (n < 0) return FailureCode(errno);
     if (n == 0) break;
     count += static_cast<int>(n);
@@ -362,28 +368,14 @@ int NativeHeadRead(HeadFile& file, unsigned char* buffer, int size, int& count) 
   return 0;
 }
 
-void HeadClose(HeadFile& file) {
+void HeadClose(OpenedFile& file) {
   close(static_cast<int>(file.handle));
   file.handle = kNoHandle;
 }
 
 // ---- The undo's services ----
 
-namespace {
-
-// How the working directory finds names, as StartNameLookups found out.
-struct FolderNames {
-  bool ignores_case = false;
-  FolderSpellings spellings;  // where it ignores case: each entry's real name
-};
-FolderNames folder;
-
-}  // namespace
-
-bool IsPlainName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
-}
+bool IsPlainName(std::string_view name) { return IsPlainName(name, kPosixPathCharacters, NoLeadBytes); }
 
 EntryKind EntryKindOf(const std::string& name) {
   char disk[kDiskNameSize];
@@ -394,7 +386,7 @@ EntryKind EntryKindOf(const std::string& name) {
   return S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kFile;
 }
 
-ReadOpenOutcome NativeReadOpen(HeadFile& file, const std::string& name, int& failure) {
+ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResult& failure) {
   char disk[kDiskNameSize];
   if (DiskName(name, disk) == nullptr) return ReadOpenOutcome::kMissing;  // no entry can have a name that long
   // O_NOFOLLOW: a link is answered, never read through. O_NONBLOCK: a FIFO
@@ -433,18 +425,17 @@ ReadOpenOutcome NativeReadOpen(HeadFile& file, const std::string& name, int& fai
   return outcome;
 }
 
-void StartNameLookups(unsigned char (&fold)[256]) {
-  for (int b = 0; b < 256; ++b) fold[b] = static_cast<unsigned char>(b);
-  folder.ignores_case = false;
+NameLookups StartNameLookups() {
+  NameLookups lookups;
   // The run's log, which the undo has open, under its name in capitals.
   // Found, it is a second entry of the folder, or the folder ignores case;
   // the listing tells which (the inode numbers cannot: exfat-fuse gives
   // each spelling its own).
   std::string capitals = kLogName;
   for (char& c : capitals) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if (EntryKindOf(capitals) == EntryKind::kNone) return;
+  if (EntryKindOf(capitals) == EntryKind::kNone) return lookups;
   DIR* dir = opendir(".");
-  if (dir == nullptr) return;
+  if (dir == nullptr) return lookups;
   std::vector<std::string> names;
   std::string name;
   bool log_listed = false;
@@ -456,21 +447,16 @@ void StartNameLookups(unsigned char (&fold)[256]) {
     names.push_back(name);
   }
   closedir(dir);
-  if (log_listed && capitals_listed) return;  // two entries: the folder tells case apart
-  folder.ignores_case = true;
-  for (int b = 0; b < 256; ++b) fold[b] = kCp1251Fold[static_cast<unsigned char>(b)];
-  folder.spellings.Start(fold, names);
+  if (log_listed && capitals_listed) return lookups;  // two entries: the folder tells case apart
+  lookups.fold = kCp1251Fold;
+  lookups.spellings.emplace();
+  lookups.spellings->Start(lookups.fold, names);
+  return lookups;
 }
 
-NameStand StandAt(const std::string& name) {
+NameStand NameLookups::StandAt(const std::string& name) const {
   EntryKind kind = EntryKindOf(name);
-  if (kind == EntryKind::kNone || !folder.ignores_case) return {kind, kind != EntryKind::kNone};
-  const std::string* spelling = folder.spellings.Find(name);
+  if (kind == EntryKind::kNone || !spellings) return {kind, kind != EntryKind::kNone};
+  const std::string* spelling = spellings->Find(name);
   return {kind, spelling != nullptr && *spelling == name};
-}
-
-bool UndoRename(const std::string& from, const std::string& to) {
-  if (!RenameNoReplace(from, to)) return false;
-  if (folder.ignores_case) folder.spellings.Renamed(from, to);
-  return true;
 }

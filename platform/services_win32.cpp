@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "platform/entry_rules.h"
+#include "platform/windows_entry_rules.h"
 #include "platform/native.h"
 #include "platform/services.h"
 #include "vocabulary/failure_codes.h"
@@ -20,7 +20,7 @@ namespace {
 // Windows error to failure code: device errors 19..31 become 150..162; a
 // sharing violation, a directory that is not empty and a name that exists
 // already all read as access denied; every other code passes unchanged.
-int FailureCode(DWORD error) {
+IoResult FailureCode(DWORD error) {
   if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) return static_cast<int>(error) + kDeviceErrorShift;
   if (error == ERROR_SHARING_VIOLATION || error == ERROR_DIR_NOT_EMPTY || error == ERROR_ALREADY_EXISTS) {
     return kAccessDenied;
@@ -30,7 +30,7 @@ int FailureCode(DWORD error) {
 
 // The failure code of a call that just failed. Wine does not always set an
 // error code for a failing call: then `fallback` stands for it.
-int LastFailure(int fallback) {
+IoResult LastFailure(IoResult fallback) {
   DWORD error = GetLastError();
   return error == ERROR_SUCCESS ? fallback : FailureCode(error);
 }
@@ -67,7 +67,7 @@ int NativeWrite(NativeHandle handle, const unsigned char* bytes, int size) {
   return static_cast<int>(written);
 }
 
-int NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count) {
+IoResult NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count) {
   count = 0;
   if (handle == kNoHandle) return kInvalidHandle;
   DWORD got = 0;
@@ -99,7 +99,7 @@ int NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count) 
   return LastFailure(kInvalidHandle);
 }
 
-int NativeLogCreate(const char* name, NativeHandle& handle) {
+IoResult NativeLogCreate(const char* name, NativeHandle& handle) {
   // OPEN_ALWAYS, not CREATE_ALWAYS, and the reparse point itself rather than
   // what it names: an existing entry is looked at before anything is
   // emptied, so that a link (which CreateFileA would follow) or a second
@@ -110,7 +110,7 @@ int NativeLogCreate(const char* name, NativeHandle& handle) {
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastFailure(kAccessDenied);
   BY_HANDLE_FILE_INFORMATION info;
-  int code = 0;
+  IoResult code = 0;
   if (!GetFileInformationByHandle(file, &info)) {
     code = LastFailure(kAccessDenied);
   } else {
@@ -150,8 +150,9 @@ namespace {
 // Takes a found entry when its long name ends with the suffix.
 bool TakeEntry(const WIN32_FIND_DATAA& found, const char* suffix, ListedEntry& entry) {
   if (!EndsWithIgnoringCase(found.cFileName, suffix)) return false;
+  entry.may_stand = WindowsEntryMayStand(found.dwFileAttributes, found.dwReserved0, found.cFileName, AnsiLeadByte);
   entry.name.assign(found.cFileName);
-  entry.may_stand = WindowsEntryMayStand(found.dwFileAttributes, found.dwReserved0, entry.name, AnsiLeadByte);
+  MaskControlBytes(entry.name);
   return true;
 }
 
@@ -194,12 +195,13 @@ bool FileExists(const std::string& name) { return EntryKindOf(name) == EntryKind
 bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
   // A colon makes MoveFileA read the name as a drive-relative path ("C: - x.mid"
   // would move the file to another drive's current folder) or as a stream of
-  // another file. A name from a file's tags must stay a name in this folder.
-  if (to.find(':') != std::string::npos) return false;
+  // another file, and a slash or backslash as a path. Whatever reaches a
+  // rename must stay a name in this folder.
+  if (!IsPlainName(to)) return false;
   return MoveFileA(from.c_str(), to.c_str()) != 0;  // fails when `to` exists
 }
 
-int NativeHeadOpen(HeadFile& file, const std::string& name) {
+IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
   SetLastError(ERROR_SUCCESS);
   HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -208,7 +210,7 @@ int NativeHeadOpen(HeadFile& file, const std::string& name) {
   return 0;
 }
 
-int NativeHeadRead(HeadFile& file, unsigned char* buffer, int size, int& count) {
+IoResult NativeHeadRead(OpenedFile& file, unsigned char* buffer, int size, int& count) {
   while (count < size) {
     DWORD got = 0;
     SetLastError(ERROR_SUCCESS);
@@ -221,7 +223,7 @@ int NativeHeadRead(HeadFile& file, unsigned char* buffer, int size, int& count) 
   return 0;
 }
 
-void HeadClose(HeadFile& file) {
+void HeadClose(OpenedFile& file) {
   CloseHandle(Native(file.handle));
   file.handle = kNoHandle;
 }
@@ -243,11 +245,7 @@ bool FindEntry(const std::string& name, WIN32_FIND_DATAA& entry) {
 
 }  // namespace
 
-bool IsPlainName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  if (name.find('\0') != std::string_view::npos) return false;
-  return !HoldsPathCharacter(name, AnsiLeadByte);
-}
+bool IsPlainName(std::string_view name) { return IsPlainName(name, kWindowsPathCharacters, AnsiLeadByte); }
 
 EntryKind EntryKindOf(const std::string& name) {
   DWORD attributes = GetFileAttributesA(name.c_str());
@@ -255,7 +253,7 @@ EntryKind EntryKindOf(const std::string& name) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory : EntryKind::kFile;
 }
 
-ReadOpenOutcome NativeReadOpen(HeadFile& file, const std::string& name, int& failure) {
+ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResult& failure) {
   WIN32_FIND_DATAA entry;
   SetLastError(ERROR_SUCCESS);
   if (!FindEntry(name, entry)) {
@@ -270,9 +268,7 @@ ReadOpenOutcome NativeReadOpen(HeadFile& file, const std::string& name, int& fai
   // A symbolic link or a junction is a reparse point whose tag is a name
   // surrogate: it stands for another name, never read through. Other
   // reparse points, such as cloud files (OneDrive), are the files themselves.
-  if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(entry.dwReserved0)) {
-    return ReadOpenOutcome::kLink;
-  }
+  if (IsWindowsLink(entry.dwFileAttributes, entry.dwReserved0)) return ReadOpenOutcome::kLink;
   if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ReadOpenOutcome::kDirectory;
   SetLastError(ERROR_SUCCESS);
   HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -293,7 +289,8 @@ ReadOpenOutcome NativeReadOpen(HeadFile& file, const std::string& name, int& fai
   return ReadOpenOutcome::kOpened;
 }
 
-void StartNameLookups(unsigned char (&fold)[256]) {
+NameLookups StartNameLookups() {
+  NameLookups lookups;
   bool single_byte = true;  // no byte of the ANSI code page leads a two-byte character
   for (int b = 0x80; b < 256; ++b) {
     if (IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(b))) single_byte = false;
@@ -306,11 +303,12 @@ void StartNameLookups(unsigned char (&fold)[256]) {
     } else if (b >= 'a' && b <= 'z') {
       upper = static_cast<char>(b - 'a' + 'A');
     }
-    fold[b] = static_cast<unsigned char>(upper);
+    lookups.fold.table[b] = static_cast<unsigned char>(upper);
   }
+  return lookups;
 }
 
-NameStand StandAt(const std::string& name) {
+NameStand NameLookups::StandAt(const std::string& name) const {
   WIN32_FIND_DATAA entry;
   if (!FindEntry(name, entry)) return {};
   EntryKind kind = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory : EntryKind::kFile;
@@ -318,5 +316,3 @@ NameStand StandAt(const std::string& name) {
   // the short name, and is not its name.
   return {kind, name == entry.cFileName};
 }
-
-bool UndoRename(const std::string& from, const std::string& to) { return RenameNoReplace(from, to); }

@@ -9,15 +9,15 @@ namespace {
 
 // Notes a line that gives no step, joined to the note before when that one
 // is for the line before, for the same reason.
-void AddNote(std::vector<LineNote>& notes, int line, NoteKind kind) {
+void AddNote(std::vector<LineNote>& notes, int line, SkipReason reason) {
   if (!notes.empty()) {
     LineNote& last = notes.back();
-    if (last.kind == kind && last.line + last.count == line) {
+    if (last.reason == reason && last.line + last.count == line) {
       ++last.count;
       return;
     }
   }
-  notes.push_back({line, kind});
+  notes.push_back({line, reason});
 }
 
 // A renaming line, before it is joined to its file.
@@ -46,24 +46,6 @@ void MarkRepeats(std::vector<Item>& items, Key key, bool Item::*repeated, const 
 }
 
 }  // namespace
-
-bool NameFold::Same(std::string_view a, std::string_view b) const {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (table[static_cast<unsigned char>(a[i])] != table[static_cast<unsigned char>(b[i])]) return false;
-  }
-  return true;
-}
-
-bool NameFold::Less(std::string_view a, std::string_view b) const {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = table[static_cast<unsigned char>(a[i])];
-    unsigned char y = table[static_cast<unsigned char>(b[i])];
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
 
 namespace {
 
@@ -96,19 +78,25 @@ void QueuedName(const UndoFile& file, std::string& name) {
   }
 }
 
-UndoPlan MakePlan(std::string_view log, NameTest plain_name, const NameFold& fold) {
-  UndoPlan plan;
-  plan.fold = fold;
-  struct Queueing {
-    std::string_view original;
-    int line;
-    bool repeated;
-  };
+namespace {
+
+// A queueing line, before it becomes a file.
+struct Queueing {
+  std::string_view original;
+  int line;
+  bool repeated;
+};
+
+// The log's lines that give steps, in the order the run wrote them (the
+// queueing pass, the line that starts the renaming pass, the renaming
+// pass); every other line becomes a note.
+struct LogSteps {
   std::vector<Queueing> queueings;
   std::vector<Renaming> renamings;
+};
 
-  // The lines, in the order the run wrote them: the queueing pass, the line
-  // that starts the renaming pass, the renaming pass.
+LogSteps ReadSteps(std::string_view log, NameTest plain_name, std::vector<LineNote>& notes) {
+  LogSteps steps;
   bool renaming_pass = false;
   LogLines lines(log);
   std::string_view text;
@@ -122,44 +110,41 @@ UndoPlan MakePlan(std::string_view log, NameTest plain_name, const NameFold& fol
         in_place = !renaming_pass;
         renaming_pass = true;
         break;
-      case LineKind::kQueueUnchanged:
-        in_place = !renaming_pass;
-        break;
-      case LineKind::kRenameUnchanged:
-        in_place = renaming_pass;
-        break;
+      case LineKind::kQueueUnchanged: in_place = !renaming_pass; break;
+      case LineKind::kRenameUnchanged: in_place = renaming_pass; break;
       case LineKind::kQueued:
         in_place = !renaming_pass;
         if (!in_place) break;
         if (EndsWithIgnoringCase(line.name, kMidSuffix) && plain_name(line.name)) {
-          queueings.push_back({line.name, number, false});
+          steps.queueings.push_back({line.name, number, false});
         } else {
-          AddNote(plan.notes, number, NoteKind::kRefused);
+          AddNote(notes, number, SkipReason::kRefused);
         }
         break;
-      case LineKind::kRenamed:
+      case LineKind::kRenamed: {
         in_place = renaming_pass;
         if (!in_place) break;
-        {
-          bool refused = !EndsWithIgnoringCase(line.name, kQueueSuffix) || !EndsWithIgnoringCase(line.target, kMidSuffix) ||
-                         !plain_name(line.name) || !plain_name(line.target);
-          renamings.push_back({line.name, line.target, number, refused, refused});
-          if (refused) AddNote(plan.notes, number, NoteKind::kRefused);
-        }
+        bool refused = !EndsWithIgnoringCase(line.name, kQueueSuffix) ||
+                       !EndsWithIgnoringCase(line.target, kMidSuffix) || !plain_name(line.name) ||
+                       !plain_name(line.target);
+        steps.renamings.push_back({line.name, line.target, number, refused, refused});
+        if (refused) AddNote(notes, number, SkipReason::kRefused);
         break;
-      case LineKind::kUnknown:
-        in_place = false;
-        break;
+      }
+      case LineKind::kUnknown: in_place = false; break;
     }
-    if (!in_place) AddNote(plan.notes, number, NoteKind::kUnreadable);
+    if (!in_place) AddNote(notes, number, SkipReason::kUnreadable);
   }
+  return steps;
+}
 
-  // One file per original name: a later queueing of the same name repeats.
-  MarkRepeats(queueings, [](const Queueing& q) { return q.original; }, &Queueing::repeated, fold);
+// One file per original name: a later queueing of the same name repeats.
+void AddQueuedFiles(UndoPlan& plan, std::vector<Queueing>& queueings) {
+  MarkRepeats(queueings, [](const Queueing& q) { return q.original; }, &Queueing::repeated, plan.fold);
   plan.files.reserve(queueings.size());
   for (const Queueing& q : queueings) {
     if (q.repeated) {
-      plan.notes.push_back({q.line, NoteKind::kRepeated});
+      plan.notes.push_back({q.line, SkipReason::kRepeated});
       continue;
     }
     UndoFile file;
@@ -169,24 +154,31 @@ UndoPlan MakePlan(std::string_view log, NameTest plain_name, const NameFold& fol
   }
   for (std::uint32_t i = 0; i < plan.files.size(); ++i) plan.by_original.push_back(i);
   std::sort(plan.by_original.begin(), plan.by_original.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return fold.Less(plan.files[a].original, plan.files[b].original);
+    return plan.fold.Less(plan.files[a].original, plan.files[b].original);
   });
+}
 
-  // The file a queued name belongs to, when this run queued it: the queueing
-  // pass appended the suffix as it is written, in small letters.
-  auto queued_by_this_run = [&](std::string_view queued) -> UndoFile* {
-    constexpr std::string_view suffix = kQueueSuffix;
-    if (queued.size() <= suffix.size() || !EndsWith(queued, suffix)) return nullptr;
-    return const_cast<UndoFile*>(plan.FileWithOriginal(queued.substr(0, queued.size() - suffix.size())));
-  };
+// The index of the file a queued name belongs to, when this run queued it
+// (the queueing pass appended the suffix as it is written, in small
+// letters); -1 for a file that an earlier run left queued.
+std::int64_t QueuedByThisRun(const UndoPlan& plan, std::string_view queued) {
+  constexpr std::string_view suffix = kQueueSuffix;
+  if (queued.size() <= suffix.size() || !EndsWith(queued, suffix)) return -1;
+  const UndoFile* file = plan.FileWithOriginal(queued.substr(0, queued.size() - suffix.size()));
+  return file == nullptr ? -1 : file - plan.files.data();
+}
 
-  // One renaming per queued name and one per target: a second would take a
-  // file or a name that the first already took.
-  MarkRepeats(renamings, [](const Renaming& r) { return r.queued; }, &Renaming::repeated, fold);
-  MarkRepeats(renamings, [](const Renaming& r) { return r.target; }, &Renaming::repeated, fold);
+// One renaming per queued name and one per target: a second would take a
+// file or a name that the first already took. Each renaming joins the file
+// this run queued under its queued name, or becomes a file of its own.
+void AddRenamedFiles(UndoPlan& plan, std::vector<Renaming>& renamings) {
+  MarkRepeats(renamings, [](const Renaming& r) { return r.queued; }, &Renaming::repeated, plan.fold);
+  MarkRepeats(renamings, [](const Renaming& r) { return r.target; }, &Renaming::repeated, plan.fold);
+  std::vector<std::int64_t> owner(renamings.size());
   std::size_t queued_before = 0;  // files that only a renaming line names
   for (std::size_t i = 0; i < renamings.size(); ++i) {
-    if (!renamings[i].repeated && queued_by_this_run(renamings[i].queued) == nullptr) ++queued_before;
+    owner[i] = QueuedByThisRun(plan, renamings[i].queued);
+    if (!renamings[i].repeated && owner[i] < 0) ++queued_before;
   }
   plan.files.reserve(plan.files.size() + queued_before);
   plan.renamed.reserve(renamings.size());
@@ -195,29 +187,37 @@ UndoPlan MakePlan(std::string_view log, NameTest plain_name, const NameFold& fol
     if (r.refused) {
       // The file went to a name the undo does not touch: it stays there,
       // and its queueing gives no step either.
-      if (UndoFile* file = queued_by_this_run(r.queued)) file->blocked = true;
+      if (owner[i] >= 0) plan.files[static_cast<std::size_t>(owner[i])].blocked = true;
       continue;
     }
     if (r.repeated) {
-      plan.notes.push_back({r.line, NoteKind::kRepeated});
+      plan.notes.push_back({r.line, SkipReason::kRepeated});
       continue;
     }
-    UndoFile* file = queued_by_this_run(r.queued);
-    if (file == nullptr) {
+    if (owner[i] < 0) {
+      owner[i] = static_cast<std::int64_t>(plan.files.size());
       plan.files.emplace_back();
-      file = &plan.files.back();
     }
-    file->queued = r.queued;
-    file->target = r.target;
-    file->rename_line = r.line;
-    plan.renamed.push_back(static_cast<std::uint32_t>(file - plan.files.data()));
+    UndoFile& file = plan.files[static_cast<std::size_t>(owner[i])];
+    file.queued = r.queued;
+    file.target = r.target;
+    file.rename_line = r.line;
+    plan.renamed.push_back(static_cast<std::uint32_t>(owner[i]));
   }
-
   plan.by_target = plan.renamed;
   std::sort(plan.by_target.begin(), plan.by_target.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return fold.Less(plan.files[a].target, plan.files[b].target);
+    return plan.fold.Less(plan.files[a].target, plan.files[b].target);
   });
+}
 
+}  // namespace
+
+UndoPlan MakePlan(std::string_view log, NameTest plain_name, const NameFold& fold) {
+  UndoPlan plan;
+  plan.fold = fold;
+  LogSteps steps = ReadSteps(log, plain_name, plan.notes);
+  AddQueuedFiles(plan, steps.queueings);
+  AddRenamedFiles(plan, steps.renamings);
   std::stable_sort(plan.notes.begin(), plan.notes.end(),
                    [](const LineNote& a, const LineNote& b) { return a.line < b.line; });
   return plan;

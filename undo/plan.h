@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vocabulary/name_fold.h"
+
 struct UndoFile {
   std::string_view original;  // empty: queued before the run, it goes back to its queued name
   std::string_view queued;    // as the renaming pass wrote it; empty: the original + "._mlt_"
@@ -23,11 +25,14 @@ struct UndoFile {
   bool blocked = false;       // its renaming line was refused: the file stays where it is
 };
 
-// A line that gives no step, and why.
-enum class NoteKind {
+// A line of the run's log that gives no step, and why: the undo writes
+// "Строка N: <why>, пропущена" for it.
+enum class SkipReason {
   kUnreadable,  // cut short, a CR or LF of its own, an unknown text, a text out of its place
   kRefused,     // a name that is not a plain name of this folder, or not one the run makes
   kRepeated,    // a file or a name that an earlier line already gave
+  kDirectory,   // the name the step starts from stands for a directory when the step comes to it
+                // (the executor finds this one; the plan gives the others)
 };
 
 // Lines that give no step: `line` and the `count` - 1 lines after it, all
@@ -35,23 +40,12 @@ enum class NoteKind {
 // garbage takes no memory per line.
 struct LineNote {
   int line;
-  NoteKind kind;
+  SkipReason reason;
   int count = 1;
 };
 
-// How the platform compares names: two names stand for the same entry when
-// their bytes, each mapped through `table`, are equal (the platform's
-// StartNameLookups: on Windows and in a folder that ignores letter case,
-// letters in either case).
-struct NameFold {
-  unsigned char table[256];
-
-  bool Same(std::string_view a, std::string_view b) const;
-  bool Less(std::string_view a, std::string_view b) const;
-};
-
 struct UndoPlan {
-  NameFold fold;                            // how names compare
+  NameFold fold;                            // how names compare (the platform's NameLookups)
   std::vector<UndoFile> files;              // queued files in line order, then files queued before the run
   std::vector<std::uint32_t> renamed;       // files with a target, in the order of their renaming lines
   std::vector<std::uint32_t> by_original;   // files with an original, ordered by it

@@ -10,33 +10,6 @@
 
 namespace {
 
-// What stands at a name, as the decision knows it.
-At Look(const std::string& name) {
-  NameStand stand = StandAt(name);
-  switch (stand.kind) {
-    case EntryKind::kNone: return At::kNothing;
-    case EntryKind::kDirectory: return At::kDirectory;
-    case EntryKind::kFile: break;
-  }
-  return stand.exact ? At::kFile : At::kOtherSpelling;
-}
-
-// Whose tags the file at `name` bears: kRunsName when they give exactly
-// `runs_name`, the target that the run gave a file there.
-Tags TagsAt(const std::string& name, std::string_view runs_name) {
-  HeadFile file;
-  int failure = 0;
-  if (ReadOpen(file, name, failure) != ReadOpenOutcome::kOpened) return Tags::kUnreadable;
-  static unsigned char head[kHeadSize];
-  int count = 0;
-  int code = HeadRead(file, head, kHeadSize, count);
-  HeadClose(file);
-  if (code != 0) return Tags::kUnreadable;
-  static ScanResult scan;
-  ScanHead(head, count, scan);
-  return scan.name_made && scan.target_name == runs_name ? Tags::kRunsName : Tags::kOther;
-}
-
 // How far a file has come.
 enum class Progress : unsigned char {
   kFirstStep,  // its first step is to come (or it has none)
@@ -44,17 +17,28 @@ enum class Progress : unsigned char {
   kDone,       // its way ended, and it is counted
 };
 
+// One file of the plan during one of its steps: its names, the files of
+// the run that share them, and what the decision has learnt so far.
+struct FileAtHand {
+  const UndoFile& file;
+  std::string target, queued, original;
+  const UndoFile* returner = nullptr;  // comes back to the file's target
+  const UndoFile* taker = nullptr;     // the run gave it the file's original
+  Facts facts;
+};
+
 class Executor {
  public:
-  Executor(UndoOutput& out, const UndoPlan& plan)
-      : out_(out), plan_(plan), progress_(plan.files.size()), found_(plan.files.size(), Taker::kUnknown) {}
+  Executor(UndoOutput& out, const UndoPlan& plan, NameLookups& lookups)
+      : out_(out),
+        plan_(plan),
+        lookups_(lookups),
+        progress_(plan.files.size()),
+        found_(plan.files.size(), Taker::kUnknown) {}
 
   void Run() {
     for (const LineNote& note : plan_.notes) {
-      SkipReason reason = note.kind == NoteKind::kUnreadable ? SkipReason::kUnreadable
-                          : note.kind == NoteKind::kRefused  ? SkipReason::kRefused
-                                                             : SkipReason::kRepeated;
-      for (int i = 0; i < note.count; ++i) WriteSkippedLine(out_, note.line + i, reason);
+      for (int i = 0; i < note.count; ++i) WriteSkippedLine(out_, note.line + i, note.reason);
     }
     for (std::uint32_t index : plan_.renamed) {
       if (!plan_.files[index].blocked) FirstStep(index);
@@ -70,90 +54,144 @@ class Executor {
   }
 
  private:
-  // The file at hand, its names, and the files of the run that share them.
-  void Take(std::uint32_t index) {
-    file_ = &plan_.files[index];
-    target_.assign(file_->target);
-    QueuedName(*file_, queued_);
-    original_.assign(file_->original);
-    returner_ = file_->target.empty() ? nullptr : plan_.FileWithOriginal(file_->target);
-    if (returner_ == file_ || (returner_ != nullptr && returner_->blocked)) returner_ = nullptr;
-    taker_ = file_->original.empty() ? nullptr : plan_.FileWithTarget(file_->original);
-    if (taker_ == file_ || (taker_ != nullptr && taker_->blocked)) taker_ = nullptr;
-    facts_ = Facts{};
-    facts_.has_original = !file_->original.empty();
-    facts_.target_is_original = facts_.has_original && !file_->target.empty() &&
-                                plan_.fold.Same(file_->target, file_->original);
-    facts_.target_is_anothers_original = returner_ != nullptr;
-    facts_.original_is_anothers_target = taker_ != nullptr;
-    if (taker_ != nullptr) facts_.taker = found_[static_cast<std::size_t>(taker_ - plan_.files.data())];
+  FileAtHand Take(std::uint32_t index) const {
+    FileAtHand at{plan_.files[index], std::string(plan_.files[index].target), {}, {}, {}, {}, {}};
+    const UndoFile& file = at.file;
+    QueuedName(file, at.queued);
+    at.original.assign(file.original);
+    at.returner = file.target.empty() ? nullptr : plan_.FileWithOriginal(file.target);
+    if (at.returner == &file || (at.returner != nullptr && at.returner->blocked)) at.returner = nullptr;
+    at.taker = file.original.empty() ? nullptr : plan_.FileWithTarget(file.original);
+    if (at.taker == &file || (at.taker != nullptr && at.taker->blocked)) at.taker = nullptr;
+    Facts& facts = at.facts;
+    facts.has_original = !file.original.empty();
+    facts.target_is_original =
+        facts.has_original && !file.target.empty() && plan_.fold.Same(file.target, file.original);
+    facts.target_is_anothers_original = at.returner != nullptr;
+    facts.original_is_anothers_target = at.taker != nullptr;
+    if (at.taker != nullptr) facts.taker = found_[static_cast<std::size_t>(at.taker - plan_.files.data())];
+    return at;
+  }
+
+  // What stands at a name, as the decision knows it.
+  At Look(const std::string& name) const {
+    NameStand stand = lookups_.StandAt(name);
+    switch (stand.kind) {
+      case EntryKind::kNone: return At::kNothing;
+      case EntryKind::kDirectory: return At::kDirectory;
+      case EntryKind::kFile: break;
+    }
+    return stand.exact ? At::kFile : At::kOtherSpelling;
+  }
+
+  // Whose tags the file at `name` bears: kRunsName when they give exactly
+  // `runs_name`, the target that the run gave a file there.
+  Tags TagsAt(const std::string& name, std::string_view runs_name) {
+    OpenedFile file;
+    IoResult failure = 0;
+    if (ReadOpen(file, name, failure) != ReadOpenOutcome::kOpened) return Tags::kUnreadable;
+    int count = 0;
+    IoResult code = HeadRead(file, head_, kHeadSize, count);
+    HeadClose(file);
+    if (code != 0) return Tags::kUnreadable;
+    ScanHead(head_, count, scan_);
+    return scan_.name_made && scan_.target_name == runs_name ? Tags::kRunsName : Tags::kOther;
   }
 
   // The decision for the step, with every fact it asks for.
-  Action Decided(Step step) {
+  Action Decided(Step step, FileAtHand& at) {
     for (;;) {
-      Action action = Decide(step, facts_);
+      Action action = Decide(step, at.facts);
       switch (action) {
-        case Action::kLookAtTarget: facts_.target = Look(target_); break;
-        case Action::kLookAtQueued: facts_.queued = Look(queued_); break;
-        case Action::kLookAtOriginal: facts_.original = Look(original_); break;
-        case Action::kLookAtReturnerQueued:
-          QueuedName(*returner_, scratch_);
-          facts_.returner_queued = Look(scratch_);
+        case Action::kLookAtTarget: at.facts.target = Look(at.target); break;
+        case Action::kLookAtQueued: at.facts.queued = Look(at.queued); break;
+        case Action::kLookAtOriginal: at.facts.original = Look(at.original); break;
+        case Action::kLookAtReturnerQueued: {
+          std::string returner_queued;
+          QueuedName(*at.returner, returner_queued);
+          at.facts.returner_queued = Look(returner_queued);
           break;
-        case Action::kReadTagsAtTarget: facts_.tags_at_target = TagsAt(target_, file_->target); break;
-        case Action::kReadTagsAtOriginal: facts_.tags_at_original = TagsAt(original_, taker_->target); break;
-        default: return action;
+        }
+        case Action::kReadTagsAtTarget: at.facts.tags_at_target = TagsAt(at.target, at.file.target); break;
+        case Action::kReadTagsAtOriginal: at.facts.tags_at_original = TagsAt(at.original, at.taker->target); break;
+        case Action::kRenameBack:
+        case Action::kWait:
+        case Action::kAlreadyBack:
+        case Action::kGone:
+        case Action::kTaken:
+        case Action::kUnknown:
+        case Action::kDirectory: return action;
       }
     }
   }
 
   // Target back to queued name.
   void FirstStep(std::uint32_t index) {
-    Take(index);
-    Progress& progress = progress_[index];
-    Action action = Decided(Step::kTargetToQueued);
+    FileAtHand at = Take(index);
+    Action action = Decided(Step::kTargetToQueued, at);
     // Whether the file still stands at its target, for the step of the
     // file whose original that is.
     found_[index] = action == Action::kUnknown || action == Action::kDirectory ? Taker::kUnknown : Taker::kAway;
-    switch (action) {
-      case Action::kRenameBack:
-        if (!RenameBack(target_, queued_)) {
-          found_[index] = Taker::kThere;
-          progress = Done(out_.left);
-        } else {
-          progress = facts_.has_original ? Progress::kAtQueued : Done(out_.back);
-        }
-        return;
-      case Action::kWait: progress = Progress::kAtQueued; return;
-      case Action::kDirectory:
-        WriteSkippedLine(out_, file_->rename_line, SkipReason::kDirectory);
-        progress = Done(out_.left);
-        return;
-      default: progress = Ended(action, target_, queued_); return;
-    }
+    progress_[index] = [&] {
+      switch (action) {
+        case Action::kRenameBack:
+          if (!RenameBack(at.target, at.queued)) {
+            found_[index] = Taker::kThere;
+            return Done(out_.left);
+          }
+          return at.facts.has_original ? Progress::kAtQueued : Done(out_.back);
+        case Action::kWait: return Progress::kAtQueued;
+        case Action::kDirectory:
+          WriteSkippedLine(out_, at.file.rename_line, SkipReason::kDirectory);
+          return Done(out_.left);
+        case Action::kAlreadyBack:
+        case Action::kGone:
+        case Action::kTaken:
+        case Action::kUnknown: return Ended(action, at.target, at.queued);
+        case Action::kLookAtTarget:
+        case Action::kLookAtQueued:
+        case Action::kLookAtOriginal:
+        case Action::kLookAtReturnerQueued:
+        case Action::kReadTagsAtTarget:
+        case Action::kReadTagsAtOriginal: break;  // answered by Decided
+      }
+      __builtin_unreachable();
+    }();
   }
 
   // Queued name back to original.
   void SecondStep(std::uint32_t index) {
-    Take(index);
-    if (progress_[index] == Progress::kAtQueued) facts_.queued = At::kFile;  // this undo put it there or found it
-    Action action = Decided(Step::kQueuedToOriginal);
-    switch (action) {
-      case Action::kRenameBack: progress_[index] = Done(RenameBack(queued_, original_) ? out_.back : out_.left); return;
-      case Action::kDirectory:
-        WriteSkippedLine(out_, file_->queue_line, SkipReason::kDirectory);
-        progress_[index] = Done(out_.left);
-        return;
-      default: progress_[index] = Ended(action, queued_, original_); return;
-    }
+    FileAtHand at = Take(index);
+    if (progress_[index] == Progress::kAtQueued) at.facts.queued = At::kFile;  // this undo put it there or found it
+    Action action = Decided(Step::kQueuedToOriginal, at);
+    progress_[index] = [&] {
+      switch (action) {
+        case Action::kRenameBack: return Done(RenameBack(at.queued, at.original) ? out_.back : out_.left);
+        case Action::kDirectory:
+          WriteSkippedLine(out_, at.file.queue_line, SkipReason::kDirectory);
+          return Done(out_.left);
+        case Action::kAlreadyBack:
+        case Action::kGone:
+        case Action::kTaken:
+        case Action::kUnknown:
+        case Action::kWait: return Ended(action, at.queued, at.original);
+        case Action::kLookAtTarget:
+        case Action::kLookAtQueued:
+        case Action::kLookAtOriginal:
+        case Action::kLookAtReturnerQueued:
+        case Action::kReadTagsAtTarget:
+        case Action::kReadTagsAtOriginal: break;  // answered by Decided
+      }
+      __builtin_unreachable();
+    }();
   }
 
   // Renames `from` back to `to`, never over another entry, and writes the
   // step's line. Returns true when the file went.
   bool RenameBack(const std::string& from, const std::string& to) {
     WriteStepName(out_, from);
-    if (UndoRename(from, to)) {
+    if (RenameNoReplace(from, to)) {
+      lookups_.Renamed(from, to);
       WriteStepOutcome(out_, StepOutcome::kRenamedBack, to);
       return true;
     }
@@ -165,14 +203,27 @@ class Executor {
   // step starts from; `to`, the name it would go to. Returns kDone.
   Progress Ended(Action action, const std::string& from, const std::string& to) {
     WriteStepName(out_, from);
+    StepOutcome outcome = StepOutcome::kNotFound;
     switch (action) {
       case Action::kAlreadyBack:
         WriteStepOutcome(out_, StepOutcome::kAlreadyBack, to);
         return Done(out_.already);
-      case Action::kTaken: WriteStepOutcome(out_, StepOutcome::kTaken, to); break;
-      case Action::kUnknown: WriteStepOutcome(out_, StepOutcome::kFailed, to); break;
-      default: WriteStepOutcome(out_, StepOutcome::kNotFound, to); break;  // kGone
+      case Action::kTaken: outcome = StepOutcome::kTaken; break;
+      case Action::kUnknown: outcome = StepOutcome::kFailed; break;
+      case Action::kGone:
+      case Action::kWait:  // a second step never waits: the decision gives it only to a first step
+        outcome = StepOutcome::kNotFound;
+        break;
+      case Action::kRenameBack:
+      case Action::kDirectory:
+      case Action::kLookAtTarget:
+      case Action::kLookAtQueued:
+      case Action::kLookAtOriginal:
+      case Action::kLookAtReturnerQueued:
+      case Action::kReadTagsAtTarget:
+      case Action::kReadTagsAtOriginal: break;  // no end: the steps above take these
     }
+    WriteStepOutcome(out_, outcome, to);
     return Done(out_.left);
   }
 
@@ -183,15 +234,13 @@ class Executor {
 
   UndoOutput& out_;
   const UndoPlan& plan_;
+  NameLookups& lookups_;
   std::vector<Progress> progress_;
   std::vector<Taker> found_;  // what each file's first step found, as the taker of another file's original
-  const UndoFile* file_ = nullptr;
-  const UndoFile* returner_ = nullptr;  // comes back to the file's target
-  const UndoFile* taker_ = nullptr;     // the run gave it the file's original
-  Facts facts_;
-  std::string target_, queued_, original_, scratch_;  // keep their capacity from file to file
+  unsigned char head_[kHeadSize];  // the head of a file whose tags tell who stands at a shared name
+  ScanResult scan_;                // its tags; keeps its capacity from file to file
 };
 
 }  // namespace
 
-void TakeBack(UndoOutput& out, const UndoPlan& plan) { Executor(out, plan).Run(); }
+void TakeBack(UndoOutput& out, const UndoPlan& plan, NameLookups& lookups) { Executor(out, plan, lookups).Run(); }

@@ -4,6 +4,7 @@
 // no step (undo_lines.h).
 #pragma once
 
+#include "platform/services.h"
 #include "undo/plan.h"
 #include "undo/undo_lines.h"
 
@@ -12,4 +13,5 @@
 // that files that swapped names, or took each other's names in a chain,
 // need no free name between. Then every queued name back to its original,
 // in the order of the queueing lines. Counts each file once in `out`.
-void TakeBack(UndoOutput& out, const UndoPlan& plan);
+// Looks at names through `lookups`, which follow every rename it makes.
+void TakeBack(UndoOutput& out, const UndoPlan& plan, NameLookups& lookups);

@@ -106,16 +106,8 @@ void WriteNumber(UndoOutput& out, long number) {
 
 }  // namespace
 
-void WriteBanner(TextChannel& console) {
-  WriteLine(console, kBanner1);
-  WriteLine(console, kBanner2);
-  WriteLine(console, kBanner3);
-  WriteLine(console, kBanner4);
-  WriteLine(console, kBanner5);
-  WriteLine(console, kBanner6);
-  WriteLine(console, kBanner7);
-  Check(ChannelLineEnd(console));
-  WriteLine(console, kBanner9);
+void WriteUndoBanner(TextChannel& console) {
+  WriteBanner(console, {kBanner1, kBanner2, kBanner3, kBanner4, kBanner5, kBanner6, kBanner7}, kBanner9);
 }
 
 void WriteUndoLogHeader(TextChannel& log) { WriteLine(log, kUndoLogHeader); }

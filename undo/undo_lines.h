@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/services.h"
+#include "undo/plan.h"
 
 // The two channels of the undo and what it counted.
 struct UndoOutput {
@@ -24,12 +25,14 @@ struct UndoOutput {
 };
 
 // The banner, on the console alone, ending with the line that asks for Enter.
-void WriteBanner(TextChannel& console);
+void WriteUndoBanner(TextChannel& console);
 
 // The first line of the undo's own log.
 void WriteUndoLogHeader(TextChannel& log);
 
-// The one line for a run's log that gives no step; nothing is renamed after it.
+// The one line for a run's log that gives no plan; nothing is renamed after
+// it. The undo's reading of the run's log ends in one of these, or in the
+// whole log read.
 enum class RunLogAnswer {
   kMissing,   // no file of the log's name, or a directory of that name
   kEmpty,     // the file holds no byte
@@ -42,12 +45,6 @@ void WriteRunLogAnswer(UndoOutput& out, RunLogAnswer answer);
 
 // A line of the run's log that gives no step: "Строка N: <why>, пропущена".
 // True when line N of the run's log is as `why` says; nothing is done after it.
-enum class SkipReason {
-  kUnreadable,  // cut short, a CR or LF of its own, an unknown text, a text out of its place
-  kRefused,     // a name that is not a plain name of this folder, or not one the run makes
-  kRepeated,    // a file or a name that an earlier line gave already
-  kDirectory,   // the name the step starts from stands for a directory when the step comes to it
-};
 void WriteSkippedLine(UndoOutput& out, int line, SkipReason why);
 
 // A step's line: the name N it starts from (T for the first step, Q for the

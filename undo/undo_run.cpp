@@ -1,6 +1,7 @@
 #include "undo/undo_run.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/failure_path.h"
@@ -23,20 +24,18 @@ constexpr std::int64_t kLargestRunLog = sizeof(void*) >= 8 ? std::int64_t{1} << 
 // The run's log is read in blocks of this size.
 constexpr int kReadBlock = 1 << 16;
 
-// The run's log as the undo finds it.
-enum class RunLog { kFound, kMissing, kDirectory, kLink, kHeld, kEmpty, kNotALog, kTooLarge };
-
-// Opens the run's log for reading, held, never through a link. An open
-// that fails otherwise than these outcomes ends the undo with the report.
-RunLog OpenRunLog(HeadFile& file) {
-  int failure = 0;
+// Opens the run's log for reading, held, never through a link. Returns no
+// answer when it is open, or the answer for a log that gives no plan. An
+// open that fails otherwise ends the undo with the report.
+std::optional<RunLogAnswer> OpenRunLog(OpenedFile& file) {
+  IoResult failure = 0;
   switch (ReadOpen(file, kLogName, failure)) {
-    case ReadOpenOutcome::kOpened: return RunLog::kFound;
-    case ReadOpenOutcome::kMissing: return RunLog::kMissing;
-    case ReadOpenOutcome::kDirectory: return RunLog::kDirectory;
-    case ReadOpenOutcome::kLink: return RunLog::kLink;
-    case ReadOpenOutcome::kNotAFile: return RunLog::kNotALog;
-    case ReadOpenOutcome::kHeld: return RunLog::kHeld;
+    case ReadOpenOutcome::kOpened: return std::nullopt;
+    case ReadOpenOutcome::kMissing:
+    case ReadOpenOutcome::kDirectory: return RunLogAnswer::kMissing;
+    case ReadOpenOutcome::kLink: return RunLogAnswer::kLink;
+    case ReadOpenOutcome::kNotAFile: return RunLogAnswer::kNotALog;
+    case ReadOpenOutcome::kHeld: return RunLogAnswer::kHeld;
     case ReadOpenOutcome::kFailed: break;
   }
   Fail(failure);
@@ -44,11 +43,11 @@ RunLog OpenRunLog(HeadFile& file) {
 
 // Appends up to `size` bytes read from `file` to `bytes`. Returns how many
 // came: fewer at the end of the file.
-int ReadOn(HeadFile& file, std::string& bytes, int size) {
+int ReadOn(OpenedFile& file, std::string& bytes, int size) {
   std::size_t have = bytes.size();
   bytes.resize(have + static_cast<std::size_t>(size));  // grows with what is read, never by the size the file claims
   int count = 0;
-  int code = HeadRead(file, reinterpret_cast<unsigned char*>(bytes.data() + have), size, count);
+  IoResult code = HeadRead(file, reinterpret_cast<unsigned char*>(bytes.data() + have), size, count);
   bytes.resize(have + static_cast<std::size_t>(count));
   Check(code);
   return count;
@@ -56,27 +55,28 @@ int ReadOn(HeadFile& file, std::string& bytes, int size) {
 
 // Reads the open run's log into `bytes`: its header line first, and the
 // rest only when that is the header of this version's log and the file is
-// no larger than the undo reads.
-RunLog ReadRunLog(HeadFile& file, std::string& bytes) {
+// no larger than the undo reads. Returns no answer when the whole log is
+// read.
+std::optional<RunLogAnswer> ReadRunLog(OpenedFile& file, std::string& bytes) {
   ReadOn(file, bytes, static_cast<int>(kLogHeader.view().size()) + 2);  // the header and its CR LF
   switch (ReadLogStart(bytes)) {
-    case LogStart::kEmpty: return RunLog::kEmpty;
-    case LogStart::kForeign: return RunLog::kNotALog;
+    case LogStart::kEmpty: return RunLogAnswer::kEmpty;
+    case LogStart::kForeign: return RunLogAnswer::kNotALog;
     case LogStart::kUsable: break;
   }
-  if (file.size > kLargestRunLog) return RunLog::kTooLarge;
+  if (file.size > kLargestRunLog) return RunLogAnswer::kTooLarge;
   // The size the open gave is not trusted: a file that grows, or one whose
   // size the system does not tell, is read up to the same limit.
   while (ReadOn(file, bytes, kReadBlock) == kReadBlock) {
-    if (static_cast<std::int64_t>(bytes.size()) > kLargestRunLog) return RunLog::kTooLarge;
+    if (static_cast<std::int64_t>(bytes.size()) > kLargestRunLog) return RunLogAnswer::kTooLarge;
   }
-  return RunLog::kFound;
+  return std::nullopt;
 }
 
 // The steps of the undo, in order. A failed check throws RunFailure to
 // RunWithFailurePath, which reports it; `log` may be open then.
 void UndoSteps(TextChannel& console, LineInput& input, TextChannel& log) {
-  WriteBanner(console);
+  WriteUndoBanner(console);
 
   Check(LogCreate(log, kUndoLogName));
   WriteUndoLogHeader(log);
@@ -86,29 +86,20 @@ void UndoSteps(TextChannel& console, LineInput& input, TextChannel& log) {
   UndoOutput out{console, log};
   // The run's log stays open, held, while the undo works: melotrim cannot
   // start in this folder and empty it half way.
-  HeadFile run_log;
-  RunLog found = OpenRunLog(run_log);
+  OpenedFile run_log;
+  std::optional<RunLogAnswer> answer = OpenRunLog(run_log);
   std::string bytes;
-  if (found == RunLog::kFound) {
-    found = ReadRunLog(run_log, bytes);
-    if (found != RunLog::kFound) bytes = std::string();  // gives back what a log too large took
+  if (!answer) {
+    answer = ReadRunLog(run_log, bytes);
+    if (answer) bytes = std::string();  // gives back what a log too large took
   }
-  switch (found) {
-    case RunLog::kFound: {
-      NameFold fold;
-      StartNameLookups(fold.table);
-      UndoPlan plan = MakePlan(bytes, IsPlainName, fold);
-      TakeBack(out, plan);
-      WriteTotal(out);
-      break;
-    }
-    case RunLog::kMissing:
-    case RunLog::kDirectory: WriteRunLogAnswer(out, RunLogAnswer::kMissing); break;
-    case RunLog::kLink: WriteRunLogAnswer(out, RunLogAnswer::kLink); break;
-    case RunLog::kHeld: WriteRunLogAnswer(out, RunLogAnswer::kHeld); break;
-    case RunLog::kEmpty: WriteRunLogAnswer(out, RunLogAnswer::kEmpty); break;
-    case RunLog::kNotALog: WriteRunLogAnswer(out, RunLogAnswer::kNotALog); break;
-    case RunLog::kTooLarge: WriteRunLogAnswer(out, RunLogAnswer::kTooLarge); break;
+  if (answer) {
+    WriteRunLogAnswer(out, *answer);
+  } else {
+    NameLookups lookups = StartNameLookups();
+    UndoPlan plan = MakePlan(bytes, IsPlainName, lookups.fold);
+    TakeBack(out, plan, lookups);
+    WriteTotal(out);
   }
   if (run_log.handle != kNoHandle) HeadClose(run_log);
 

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "vocabulary/name_fold.h"
+
 // The bytes of one fixed text; `size` is both its byte and character count.
 template <std::size_t N>
 struct CodePageText {
@@ -117,12 +119,6 @@ static_assert(kCp1251Upper[0xC0 - 0x80] == 0x0410 && kCp1251Upper[0xFF - 0x80] =
 // Ѓ/ѓ, Є/є, Ѕ/ѕ, І/і, Ї/ї, Ј/ј, Љ/љ, Њ/њ, Ћ/ћ, Ќ/ќ, Ў/ў, Џ/џ, Ґ/ґ). It is
 // made from kCp1251Upper by Unicode's rule for these blocks, so that it
 // cannot disagree with the characters the bytes stand for.
-struct Cp1251Fold {
-  unsigned char capital[256];
-
-  constexpr unsigned char operator[](unsigned char byte) const { return capital[byte]; }
-};
-
 namespace codepage_detail {
 
 // The character of a code page 1251 byte.
@@ -137,13 +133,13 @@ constexpr char32_t CapitalOf(char32_t c) {
   return c;
 }
 
-consteval Cp1251Fold MakeCp1251Fold() {
-  Cp1251Fold fold{};
+consteval NameFold MakeCp1251Fold() {
+  NameFold fold{};
   for (int byte = 0; byte < 256; ++byte) {
     char32_t capital = CapitalOf(Cp1251Char(byte));
-    fold.capital[byte] = static_cast<unsigned char>(byte);
+    fold.table[byte] = static_cast<unsigned char>(byte);
     for (int other = 0; other < 256; ++other) {
-      if (Cp1251Char(other) == capital) fold.capital[byte] = static_cast<unsigned char>(other);
+      if (Cp1251Char(other) == capital) fold.table[byte] = static_cast<unsigned char>(other);
     }
   }
   return fold;
@@ -151,5 +147,5 @@ consteval Cp1251Fold MakeCp1251Fold() {
 
 }  // namespace codepage_detail
 
-inline constexpr Cp1251Fold kCp1251Fold = codepage_detail::MakeCp1251Fold();
+inline constexpr NameFold kCp1251Fold = codepage_detail::MakeCp1251Fold();
 static_assert(kCp1251Fold['a'] == 'A' && kCp1251Fold[0xFF] == 0xDF && kCp1251Fold[0xB8] == 0xA8);

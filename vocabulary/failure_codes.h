@@ -4,6 +4,10 @@
 // system header.
 #pragma once
 
+// What a checked operation returns: 0 on success, or one of the failure
+// codes below. The contracts name the codes an operation can give.
+using IoResult = int;
+
 // ---- Codes the failure report knows by name ("EInOutError") ----
 constexpr int kFileNotFound = 2;
 constexpr int kInvalidFilename = 3;  // also: a path that leads nowhere

@@ -19,6 +19,7 @@
 #include "undo/plan.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/log_texts.h"
+#include "vocabulary/name_rules.h"
 #include "vocabulary/names.h"
 
 namespace {
@@ -27,12 +28,8 @@ void Require(bool holds) {
   if (!holds) std::abort();
 }
 
-bool PosixPlain(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\0", 2)) ==
-                                                            std::string_view::npos;
-}
-
-bool WindowsPlain(std::string_view name) { return PosixPlain(name) && name.find_first_of("\\:") == std::string_view::npos; }
+bool PosixPlain(std::string_view name) { return IsPlainName(name, kPosixPathCharacters, NoLeadBytes); }
+bool WindowsPlain(std::string_view name) { return IsPlainName(name, kWindowsPathCharacters, NoLeadBytes); }
 
 // A name a step may use: plain, no line end in it, a view into the log.
 void RequireStepName(std::string_view name, std::string_view log, NameTest plain) {
@@ -46,10 +43,7 @@ void RequireStepName(std::string_view name, std::string_view log, NameTest plain
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::uint8_t options = data[0];
-  NameFold fold;
-  for (int b = 0; b < 256; ++b) {
-    fold.table[b] = options & 1 ? kCp1251Fold[static_cast<unsigned char>(b)] : static_cast<unsigned char>(b);
-  }
+  const NameFold fold = options & 1 ? kCp1251Fold : NameFold::Identity();
   NameTest plain = options & 2 ? WindowsPlain : PosixPlain;
   std::string log;
   if (options & 4) log.append(kLogHeader.view()).append("\r\n");

@@ -7,8 +7,8 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  HeadFile file;
-  int code = HeadOpen(file, argv[1]);
+  OpenedFile file;
+  IoResult code = HeadOpen(file, argv[1]);
   if (code != 0) {
     std::printf("failed %d\n", code);
     return 1;

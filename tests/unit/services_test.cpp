@@ -59,7 +59,7 @@ TEST_F(Services, HeadOpenFailureCodes) {
       {std::string(300, 'n'), kInvalidFilename},  // longer than a name may be: opened whole, refused
   };
   for (const auto& c : cases) {
-    HeadFile file;
+    OpenedFile file;
     EXPECT_EQ(HeadOpen(file, c.name), c.code) << c.name;
   }
   close(holder);
@@ -71,7 +71,7 @@ TEST_F(Services, HeadReadDeliversWhatTheFileHas) {
   for (std::size_t size : {0u, 10u, 1024u, 5000u}) {
     std::string content(size, 'm');
     Make("f", content);
-    HeadFile file;
+    OpenedFile file;
     ASSERT_EQ(HeadOpen(file, "f"), 0);
     int count = -1;
     ASSERT_EQ(HeadRead(file, buffer, kHeadSize, count), 0);
@@ -82,9 +82,9 @@ TEST_F(Services, HeadReadDeliversWhatTheFileHas) {
 
 TEST_F(Services, HeadOpenHoldsTheFileAgainstOtherOpeners) {
   Make("f");
-  HeadFile file;
+  OpenedFile file;
   ASSERT_EQ(HeadOpen(file, "f"), 0);
-  HeadFile second;
+  OpenedFile second;
   EXPECT_EQ(HeadOpen(second, "f"), kAccessDenied);
   HeadClose(file);
   ASSERT_EQ(HeadOpen(second, "f"), 0);
@@ -214,7 +214,7 @@ TEST_F(Services, HeadOpenFollowsNoLinkAndOpensOnlyFiles) {
   Make("outside", "x");
   ASSERT_EQ(symlink("outside", "link"), 0);
   ASSERT_EQ(mkfifo("fifo", 0644), 0);
-  HeadFile file;
+  OpenedFile file;
   EXPECT_NE(HeadOpen(file, "link"), 0);
   EXPECT_EQ(HeadOpen(file, "fifo"), kAccessDenied);
   EXPECT_EQ(file.handle, kNoHandle);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "undo/plan.h"
+#include "vocabulary/name_rules.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ std::string Renamed(const std::string& queued, const std::string& target) {
 }
 
 // POSIX's rule, for the table: no '/', not "." or "..".
-bool Plain(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
-}
+bool Plain(std::string_view name) { return IsPlainName(name, kPosixPathCharacters, NoLeadBytes); }
 
 // Names as bytes (POSIX), and with ASCII letters in either case (Windows).
 NameFold Fold(bool ignore_case) {
@@ -53,10 +51,10 @@ std::vector<FileView> Files(const UndoPlan& plan) {
   return out;
 }
 
-std::vector<std::pair<int, NoteKind>> Notes(const UndoPlan& plan) {
-  std::vector<std::pair<int, NoteKind>> out;
+std::vector<std::pair<int, SkipReason>> Notes(const UndoPlan& plan) {
+  std::vector<std::pair<int, SkipReason>> out;
   for (const LineNote& n : plan.notes) {
-    for (int i = 0; i < n.count; ++i) out.emplace_back(n.line + i, n.kind);
+    for (int i = 0; i < n.count; ++i) out.emplace_back(n.line + i, n.reason);
   }
   return out;
 }
@@ -99,30 +97,30 @@ TEST(UndoPlan, LinesThatGiveNoStep) {
   struct Case {
     const char* what;
     std::string log;
-    std::vector<std::pair<int, NoteKind>> notes;
+    std::vector<std::pair<int, SkipReason>> notes;
     std::size_t files;
   };
   const Case cases[] = {
-      {"a name with a slash", kHeader + Queued("../x.mid"), {{2, NoteKind::kRefused}}, 0},
-      {"a target with a slash", kHeader + kSecondPass + Renamed("q._mlt_", "../T.mid"), {{3, NoteKind::kRefused}}, 0},
-      {"a target that is no .mid name", kHeader + kSecondPass + Renamed("q._mlt_", ".."), {{3, NoteKind::kRefused}}, 0},
+      {"a name with a slash", kHeader + Queued("../x.mid"), {{2, SkipReason::kRefused}}, 0},
+      {"a target with a slash", kHeader + kSecondPass + Renamed("q._mlt_", "../T.mid"), {{3, SkipReason::kRefused}}, 0},
+      {"a target that is no .mid name", kHeader + kSecondPass + Renamed("q._mlt_", ".."), {{3, SkipReason::kRefused}}, 0},
       {"a queued name without the suffix", kHeader + kSecondPass + Renamed("q.mid", "T.mid"),
-       {{3, NoteKind::kRefused}}, 0},
-      {"an original that is no .mid name", kHeader + Queued("notes.txt"), {{2, NoteKind::kRefused}}, 0},
-      {"a queueing twice", kHeader + Queued("a.mid") + Queued("a.mid"), {{3, NoteKind::kRepeated}}, 1},
+       {{3, SkipReason::kRefused}}, 0},
+      {"an original that is no .mid name", kHeader + Queued("notes.txt"), {{2, SkipReason::kRefused}}, 0},
+      {"a queueing twice", kHeader + Queued("a.mid") + Queued("a.mid"), {{3, SkipReason::kRepeated}}, 1},
       {"a renaming twice", kHeader + kSecondPass + Renamed("q._mlt_", "T.mid") + Renamed("q._mlt_", "U.mid"),
-       {{4, NoteKind::kRepeated}}, 1},
+       {{4, SkipReason::kRepeated}}, 1},
       {"two files to one target", kHeader + kSecondPass + Renamed("q._mlt_", "T.mid") + Renamed("r._mlt_", "T.mid"),
-       {{4, NoteKind::kRepeated}}, 1},
+       {{4, SkipReason::kRepeated}}, 1},
       {"a queueing after the second pass began", kHeader + kSecondPass + Queued("a.mid"),
-       {{3, NoteKind::kUnreadable}}, 0},
-      {"a renaming before it", kHeader + Renamed("q._mlt_", "T.mid") + kSecondPass, {{2, NoteKind::kUnreadable}}, 0},
-      {"the second pass twice", kHeader + kSecondPass + kSecondPass, {{3, NoteKind::kUnreadable}}, 0},
-      {"a lone LF inside", kHeader + Queued("a\n.mid") + Queued("b.mid"), {{2, NoteKind::kUnreadable}}, 1},
-      {"a last line cut short", kHeader + Queued("a.mid") + "b.mid: \xe4\xee\xe1", {{3, NoteKind::kUnreadable}}, 1},
+       {{3, SkipReason::kUnreadable}}, 0},
+      {"a renaming before it", kHeader + Renamed("q._mlt_", "T.mid") + kSecondPass, {{2, SkipReason::kUnreadable}}, 0},
+      {"the second pass twice", kHeader + kSecondPass + kSecondPass, {{3, SkipReason::kUnreadable}}, 0},
+      {"a lone LF inside", kHeader + Queued("a\n.mid") + Queued("b.mid"), {{2, SkipReason::kUnreadable}}, 1},
+      {"a last line cut short", kHeader + Queued("a.mid") + "b.mid: \xe4\xee\xe1", {{3, SkipReason::kUnreadable}}, 1},
       {"a cut renaming", kHeader + Queued("a.mid") + kSecondPass + "a.mid._mlt_: \xef\xe5\xf0\xe5\xe8\xec",
-       {{4, NoteKind::kUnreadable}}, 1},
-      {"an unknown text", kHeader + "hello\r\n" + Queued("a.mid"), {{2, NoteKind::kUnreadable}}, 1},
+       {{4, SkipReason::kUnreadable}}, 1},
+      {"an unknown text", kHeader + "hello\r\n" + Queued("a.mid"), {{2, SkipReason::kUnreadable}}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,12 +140,12 @@ TEST(UndoPlan, RunsOfSkippedLinesAreOneNote) {
   ASSERT_EQ(plan.notes.size(), 4u);
   EXPECT_EQ(plan.notes[0].line, 2);
   EXPECT_EQ(plan.notes[0].count, 1000);
-  std::vector<std::pair<int, NoteKind>> all = Notes(plan);
-  std::vector<std::pair<int, NoteKind>> tail(all.end() - 4, all.end());
-  EXPECT_EQ(tail, (std::vector<std::pair<int, NoteKind>>{{1002, NoteKind::kRefused},
-                                                          {1003, NoteKind::kRefused},
-                                                          {1005, NoteKind::kRepeated},
-                                                          {1006, NoteKind::kUnreadable}}));
+  std::vector<std::pair<int, SkipReason>> all = Notes(plan);
+  std::vector<std::pair<int, SkipReason>> tail(all.end() - 4, all.end());
+  EXPECT_EQ(tail, (std::vector<std::pair<int, SkipReason>>{{1002, SkipReason::kRefused},
+                                                          {1003, SkipReason::kRefused},
+                                                          {1005, SkipReason::kRepeated},
+                                                          {1006, SkipReason::kUnreadable}}));
   EXPECT_EQ(all.size(), 1004u);
 }
 
@@ -156,7 +154,7 @@ TEST(UndoPlan, AFileRenamedToARefusedNameStaysWhereItIs) {
   UndoPlan plan = MakePlan(log, Plain, kBytes);
   ASSERT_EQ(plan.files.size(), 1u);
   EXPECT_TRUE(plan.files[0].blocked);
-  EXPECT_EQ(Notes(plan), (std::vector<std::pair<int, NoteKind>>{{4, NoteKind::kRefused}}));
+  EXPECT_EQ(Notes(plan), (std::vector<std::pair<int, SkipReason>>{{4, SkipReason::kRefused}}));
 }
 
 TEST(UndoPlan, NamesCompareAsThePlatformComparesThem) {
@@ -171,7 +169,7 @@ TEST(UndoPlan, NamesCompareAsThePlatformComparesThem) {
   UndoPlan no_case = MakePlan(log, Plain, Fold(true));
   EXPECT_EQ(Files(no_case), (std::vector<FileView>{{"a.mid", "a.mid._mlt_", "X.mid", 2, 5, false}}));
   EXPECT_EQ(Notes(no_case),
-            (std::vector<std::pair<int, NoteKind>>{{3, NoteKind::kRepeated}, {6, NoteKind::kRepeated}}));
+            (std::vector<std::pair<int, SkipReason>>{{3, SkipReason::kRepeated}, {6, SkipReason::kRepeated}}));
   ASSERT_NE(no_case.FileWithOriginal("A.mid"), nullptr);
   EXPECT_EQ(no_case.FileWithOriginal("A.mid")->original, "a.mid");
   ASSERT_NE(no_case.FileWithTarget("x.mid"), nullptr);
@@ -185,7 +183,7 @@ TEST(UndoPlan, ARepeatedLineKeepsTheFirst) {
                           Renamed("a.mid._mlt_", "T.mid") + Renamed("a.mid._mlt_", "T.mid");
   UndoPlan plan = MakePlan(log, Plain, kBytes);
   EXPECT_EQ(Files(plan), (std::vector<FileView>{{"a.mid", "a.mid._mlt_", "T.mid", 2, 5, false}}));
-  EXPECT_EQ(Notes(plan), (std::vector<std::pair<int, NoteKind>>{{3, NoteKind::kRepeated}, {6, NoteKind::kRepeated}}));
+  EXPECT_EQ(Notes(plan), (std::vector<std::pair<int, SkipReason>>{{3, SkipReason::kRepeated}, {6, SkipReason::kRepeated}}));
 }
 
 }  // namespace

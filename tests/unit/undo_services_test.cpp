@@ -57,19 +57,19 @@ TEST_F(UndoServices, ReadOpenNamesWhatItFinds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    HeadFile file;
+    OpenedFile file;
     int failure = -1;
     EXPECT_EQ(ReadOpen(file, c.name, failure), c.outcome);
     if (c.outcome == ReadOpenOutcome::kOpened) {
       EXPECT_EQ(file.size, c.size);
-      HeadFile second;  // held against the next opener
+      OpenedFile second;  // held against the next opener
       EXPECT_EQ(ReadOpen(second, c.name, failure), ReadOpenOutcome::kHeld);
       HeadClose(file);
     } else {
       EXPECT_EQ(file.handle, kNoHandle);
     }
   }
-  HeadFile file;
+  OpenedFile file;
   int failure = 0;
   EXPECT_EQ(ReadOpen(file, "file/x", failure), ReadOpenOutcome::kFailed);  // a path through a file
   EXPECT_EQ(failure, kInvalidFilename);
@@ -86,26 +86,25 @@ TEST_F(UndoServices, ACaseSensitiveFolderComparesBytes) {
   Make("a.mid", "a");
   Make("A.mid", "A");
   mkdir("d", 0755);
-  unsigned char fold[256];
-  StartNameLookups(fold);
-  for (int b = 0; b < 256; ++b) ASSERT_EQ(fold[b], b);
-  EXPECT_EQ(StandAt("a.mid").kind, EntryKind::kFile);
-  EXPECT_TRUE(StandAt("a.mid").exact);
-  EXPECT_TRUE(StandAt("A.mid").exact);
-  EXPECT_EQ(StandAt("A.MID").kind, EntryKind::kNone);
-  EXPECT_EQ(StandAt("d").kind, EntryKind::kDirectory);
-  EXPECT_FALSE(UndoRename("a.mid", "A.mid"));
-  EXPECT_TRUE(UndoRename("a.mid", "b.mid"));
-  EXPECT_EQ(StandAt("a.mid").kind, EntryKind::kNone);
-  EXPECT_TRUE(StandAt("b.mid").exact);
+  NameLookups lookups = StartNameLookups();
+  for (int b = 0; b < 256; ++b) ASSERT_EQ(lookups.fold[static_cast<unsigned char>(b)], b);
+  EXPECT_FALSE(lookups.spellings.has_value());
+  EXPECT_EQ(lookups.StandAt("a.mid").kind, EntryKind::kFile);
+  EXPECT_TRUE(lookups.StandAt("a.mid").exact);
+  EXPECT_TRUE(lookups.StandAt("A.mid").exact);
+  EXPECT_EQ(lookups.StandAt("A.MID").kind, EntryKind::kNone);
+  EXPECT_EQ(lookups.StandAt("d").kind, EntryKind::kDirectory);
+  EXPECT_FALSE(RenameNoReplace("a.mid", "A.mid"));
+  ASSERT_TRUE(RenameNoReplace("a.mid", "b.mid"));
+  lookups.Renamed("a.mid", "b.mid");
+  EXPECT_EQ(lookups.StandAt("a.mid").kind, EntryKind::kNone);
+  EXPECT_TRUE(lookups.StandAt("b.mid").exact);
 }
 
 TEST(FolderSpellings, FindsEachEntryBySpellingInAnyCaseAndFollowsRenames) {
-  unsigned char fold[256];
-  for (int b = 0; b < 256; ++b) fold[b] = kCp1251Fold[static_cast<unsigned char>(b)];
   FolderSpellings spellings;
   // ABBA - SOS.mid, Ёлка.mid, Їжак.mid in code page 1251.
-  spellings.Start(fold, {"ABBA - SOS.mid", "\xa8\xeb\xea\xe0.mid", "\xaf\xe6\xe0\xea.mid"});
+  spellings.Start(kCp1251Fold, {"ABBA - SOS.mid", "\xa8\xeb\xea\xe0.mid", "\xaf\xe6\xe0\xea.mid"});
   ASSERT_NE(spellings.Find("abba - sos.mid"), nullptr);
   EXPECT_EQ(*spellings.Find("abba - sos.mid"), "ABBA - SOS.mid");
   ASSERT_NE(spellings.Find("\xb8\xcb\xca\xc0.MID"), nullptr);  // ёЛКА.MID

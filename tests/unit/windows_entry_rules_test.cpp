@@ -1,7 +1,7 @@
 // The Windows listing's verdict and the Windows log check, as pure functions
 // of what the system tells: tested here, since Wine shows neither links nor
 // reparse tags as Windows does.
-#include "platform/entry_rules.h"
+#include "platform/windows_entry_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ constexpr std::uint32_t kCloudFiles = 0x9000001A;   // IO_REPARSE_TAG_CLOUD_6, a
 constexpr std::uint32_t kDedup = 0x80000013;        // IO_REPARSE_TAG_DEDUP
 constexpr std::uint32_t kOneDriveFile = kArchive | kWinAttributeReparsePoint | 0x400000;  // RECALL_ON_DATA_ACCESS
 
-bool SingleByte(unsigned char) { return false; }
+constexpr LeadByteTest SingleByte = NoLeadBytes;
 bool ShiftJisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 TEST(WindowsEntryVerdict, Table) {
@@ -53,9 +53,10 @@ TEST(WindowsEntryVerdict, Table) {
       {"a backslash after a single-byte character", kArchive, 0, "\x95\\.mid", SingleByte, false, "\x95\\.mid"},
   };
   for (auto& c : cases) {
-    std::string name = c.name;
-    EXPECT_EQ(WindowsEntryMayStand(c.attributes, c.tag, name, c.lead), c.may_stand) << c.what;
-    EXPECT_EQ(name, c.shown) << c.what;
+    EXPECT_EQ(WindowsEntryMayStand(c.attributes, c.tag, c.name, c.lead), c.may_stand) << c.what;
+    std::string shown = c.name;  // as the listing gives it
+    MaskControlBytes(shown);
+    EXPECT_EQ(shown, c.shown) << c.what;
   }
 }
 

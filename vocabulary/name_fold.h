@@ -1,0 +1,50 @@
+// How a folder compares names: two names stand for the same entry when their
+// bytes, each mapped through the fold's table, are equal. The one shape of
+// a fold that the programs use: the code page 1251 case fold, the identity
+// of a folder that tells case apart, and the fold a Windows body reads from
+// the system. Plain C++, no system header.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct NameFold {
+  unsigned char table[256] = {};
+
+  constexpr unsigned char operator[](unsigned char byte) const { return table[byte]; }
+
+  // Every byte is itself: a folder that tells letter case apart.
+  static constexpr NameFold Identity() {
+    NameFold fold;
+    for (int b = 0; b < 256; ++b) fold.table[b] = static_cast<unsigned char>(b);
+    return fold;
+  }
+
+  constexpr bool Same(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (table[static_cast<unsigned char>(a[i])] != table[static_cast<unsigned char>(b[i])]) return false;
+    }
+    return true;
+  }
+
+  // An order in which names that are the Same stand together.
+  constexpr bool Less(std::string_view a, std::string_view b) const {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      unsigned char x = table[static_cast<unsigned char>(a[i])];
+      unsigned char y = table[static_cast<unsigned char>(b[i])];
+      if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+  }
+
+  // The name with every byte mapped: equal keys, the same entry.
+  std::string Key(std::string_view name) const {
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+    return key;
+  }
+};
