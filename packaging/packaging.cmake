@@ -1,12 +1,21 @@
-# The two programs as Windows programs, and the packages. Included by the
-# top-level CMakeLists.txt after the programs' targets.
+# The programs as Windows programs and as hardened Linux programs, and the
+# packages. Included by the top-level CMakeLists.txt after the programs'
+# targets.
 #
-# Packages: `cpack` in a build folder. Windows: a zip of melotrim.exe,
-# melotrim-undo.exe, the Russian user's guide and the licence
+# Packages: `cpack` in a build folder. Windows: a zip of the programs
+# (melotrim.exe, ...), the Russian user's guide and the licence
 # (melotrim-0.2-windows-x64.zip, or -x86.zip from the 32-bit build), made
 # only by a Release build and the same bytes from every build of one commit,
-# with the zips' checksums in SHA256SUMS beside it. Linux: a .deb of the two
-# programs, their two manual pages, the copyright file and the changelog.
+# with the zips' checksums in SHA256SUMS beside it. Linux: a .deb of the
+# programs, their manual pages, the Russian user's guide, the copyright file
+# and the changelog, the same bytes from every Release build of one commit.
+
+# The programs that the packages carry, each a target of the top-level
+# CMakeLists.txt. A program added to this list goes into the zips and the
+# .deb; it needs its manual page, packaging/linux/PROGRAM.1, which every
+# other page names under SEE ALSO (tests/package/check_manual_pages.sh
+# checks), and its Windows descriptions, melotrim_windows_resources() below.
+set(MELOTRIM_PROGRAMS melotrim melotrim-undo)
 
 # --- Windows programs -------------------------------------------------------
 
@@ -84,6 +93,7 @@ function(melotrim_windows_resources target description russian_description)
   if(NOT name)
     set(name ${target})
   endif()
+  set_property(TARGET ${target} PROPERTY MELOTRIM_WINDOWS_RESOURCES ON)
   set(MELOTRIM_RC_TARGET ${target})
   set(MELOTRIM_RC_FILE_NAME ${name}${CMAKE_EXECUTABLE_SUFFIX})
   # Each string as an .rc string holds it: a quote doubled.
@@ -129,6 +139,13 @@ if(WIN32)
   melotrim_windows_resources(melotrim-undo
     "Melotrim undo: gives files back the names they had before the last run"
     "Melotrim: возвращает файлам имена, которые были до последнего запуска")
+  foreach(program IN LISTS MELOTRIM_PROGRAMS)
+    get_target_property(described ${program} MELOTRIM_WINDOWS_RESOURCES)
+    if(NOT described)
+      message(FATAL_ERROR "The Windows program ${program} has no version resource: "
+                          "give it its descriptions with melotrim_windows_resources() in packaging/packaging.cmake.")
+    endif()
+  endforeach()
 endif()
 
 # --- Packages ---------------------------------------------------------------
@@ -158,9 +175,19 @@ if(NOT melotrim_news_top MATCHES "^## [0-9.]+ \\(([0-9]+-[0-9]+-[0-9]+)\\)$")
 endif()
 set(MELOTRIM_RELEASE_DATE ${CMAKE_MATCH_1})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/NEWS.md)
+# ... and that date's midnight (UTC) in seconds since 1970, the time of the
+# .deb's files: the days before it counted as in the proleptic Gregorian
+# calendar, the year taken from March on so that February ends it.
+string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" _ ${MELOTRIM_RELEASE_DATE})
+math(EXPR melotrim_month "1${CMAKE_MATCH_2} - 100")  # no octal reading of 08 and 09
+math(EXPR melotrim_day "1${CMAKE_MATCH_3} - 100")
+math(EXPR melotrim_year "${CMAKE_MATCH_1} - (14 - ${melotrim_month}) / 12")  # January and February: the year before
+math(EXPR melotrim_days "${melotrim_year} * 365 + ${melotrim_year} / 4 - ${melotrim_year} / 100 + ${melotrim_year} / 400
+  + (153 * ((${melotrim_month} + 9) % 12) + 2) / 5 + ${melotrim_day} - 1 - 719468")
+math(EXPR MELOTRIM_RELEASE_EPOCH "${melotrim_days} * 86400")
 
 if(WIN32)
-  install(TARGETS melotrim melotrim-undo RUNTIME DESTINATION .)
+  install(TARGETS ${MELOTRIM_PROGRAMS} RUNTIME DESTINATION .)
 
   # The guide and the licence as Windows Notepad opens them (CR LF line
   # ends; the guide UTF-8 with a byte order mark), made again whenever their
@@ -210,10 +237,10 @@ if(WIN32)
 else()
   set(CPACK_STRIP_FILES ON)
   include(GNUInstallDirs)
-  install(TARGETS melotrim melotrim-undo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ${MELOTRIM_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # A stripped install (cpack's) strips as Debian's dh_strip does: also the
   # .comment section, which the C runtime's start files put there.
-  foreach(program melotrim melotrim-undo)
+  foreach(program IN LISTS MELOTRIM_PROGRAMS)
     install(CODE "if(CMAKE_INSTALL_DO_STRIP)
   execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
@@ -222,20 +249,31 @@ endif()")
   endforeach()
 
   # The Debian package's documents, made again whenever their sources
-  # change: the manual pages and the changelog (from NEWS.md) compressed
-  # with `gzip -9n` (no name or time in the header, so the same bytes from
-  # every build), and the copyright file from LICENSE.
+  # change: each program's manual page, the user's guide in Russian (the
+  # language of the programs' texts) and the changelog (from NEWS.md)
+  # compressed with `gzip -9n` (no name or time in the header, so the same
+  # bytes from every build), and the copyright file from LICENSE.
   find_program(MELOTRIM_GZIP gzip REQUIRED)
   set(melotrim_debian_dir ${CMAKE_BINARY_DIR}/debian)
   set(melotrim_debian_docs)
-  foreach(page melotrim.1 melotrim-undo.1)
-    add_custom_command(OUTPUT ${melotrim_debian_dir}/${page}.gz
-      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/linux/${page} ${melotrim_debian_dir}/${page}
-      COMMAND ${MELOTRIM_GZIP} -9nf ${melotrim_debian_dir}/${page}
-      DEPENDS ${PROJECT_SOURCE_DIR}/packaging/linux/${page}
-      COMMENT "Compressing the manual page ${page}"
+  set(melotrim_pages)
+  set(melotrim_page_files)
+  foreach(program IN LISTS MELOTRIM_PROGRAMS)
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/packaging/linux/${program}.1)
+      message(FATAL_ERROR "The program ${program} has no manual page packaging/linux/${program}.1.")
+    endif()
+    list(APPEND melotrim_pages packaging/linux/${program}.1)
+    list(APPEND melotrim_page_files ${melotrim_debian_dir}/${program}.1.gz)
+  endforeach()
+  foreach(document IN LISTS melotrim_pages ITEMS README.ru.md)
+    get_filename_component(name ${document} NAME)
+    add_custom_command(OUTPUT ${melotrim_debian_dir}/${name}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${document} ${melotrim_debian_dir}/${name}
+      COMMAND ${MELOTRIM_GZIP} -9nf ${melotrim_debian_dir}/${name}
+      DEPENDS ${PROJECT_SOURCE_DIR}/${document}
+      COMMENT "Compressing ${document}"
       VERBATIM)
-    list(APPEND melotrim_debian_docs ${melotrim_debian_dir}/${page}.gz)
+    list(APPEND melotrim_debian_docs ${melotrim_debian_dir}/${name}.gz)
   endforeach()
   add_custom_command(OUTPUT ${melotrim_debian_dir}/changelog.gz
     COMMAND ${CMAKE_COMMAND} -DNEWS=${PROJECT_SOURCE_DIR}/NEWS.md -DMAINTAINER=${CPACK_PACKAGE_CONTACT}
@@ -252,8 +290,9 @@ endif()")
     VERBATIM)
   list(APPEND melotrim_debian_docs ${melotrim_debian_dir}/changelog.gz ${melotrim_debian_dir}/copyright)
   add_custom_target(melotrim_debian_docs ALL DEPENDS ${melotrim_debian_docs})
-  install(FILES ${melotrim_debian_dir}/melotrim.1.gz ${melotrim_debian_dir}/melotrim-undo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${melotrim_debian_dir}/changelog.gz ${melotrim_debian_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${melotrim_page_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${melotrim_debian_dir}/README.ru.md.gz ${melotrim_debian_dir}/changelog.gz ${melotrim_debian_dir}/copyright
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -261,5 +300,11 @@ endif()")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${MELOTRIM_HOMEPAGE})
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The release's time on every file and member of the .deb (unless
+  # SOURCE_DATE_EPOCH is set), so that every Release build of one commit
+  # gives the same .deb: set by packaging/linux/cpack_deb.cmake as cpack
+  # starts.
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/linux/cpack_deb.cmake)
+  set(CPACK_MELOTRIM_RELEASE_EPOCH ${MELOTRIM_RELEASE_EPOCH})
 endif()
 include(CPack)
