@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes the .deb, checks it as Debian's lintian does (no error, no warning),
-# unpacks it into a scratch root, checks its manual pages, changelog and
-# copyright file, and runs the unpacked programs over the demo folder.
+# Makes the .deb, checks it as Debian's lintian does (no tag at all, not even
+# an informational or pedantic one), unpacks it into a scratch root, checks
+# its manual pages, the guide, the changelog and the copyright file, and runs
+# the unpacked programs over the demo folder.
 #   check_deb.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -14,7 +15,8 @@ deb=$(ls -t "$build"/melotrim_*.deb | head -n 1)
 [[ $(dpkg-deb --field "$deb" Package) == melotrim ]]
 version=$(dpkg-deb --field "$deb" Version)
 # lintian warns when it runs as root, and runs all the same.
-lintian --fail-on error,warning "$deb" || { echo "lintian finds errors or warnings in $(basename "$deb")"; exit 1; }
+lintian -I --pedantic --fail-on error,warning,info,pedantic "$deb" ||
+  { echo "lintian -I --pedantic finds tags in $(basename "$deb")"; exit 1; }
 dpkg -x "$deb" "$scratch/root"
 doc="$scratch/root/usr/share/doc/melotrim"
 top=$(zcat "$doc/changelog.gz" | sed -n 1p)  # sed reads it all: no SIGPIPE under pipefail
@@ -22,14 +24,22 @@ top=$(zcat "$doc/changelog.gz" | sed -n 1p)  # sed reads it all: no SIGPIPE unde
 head -n 1 "$doc/copyright" | grep -x 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' >/dev/null ||
   { echo "the copyright file is not in Debian's machine-readable format"; exit 1; }
 grep -qx 'License: Expat' "$doc/copyright" || { echo "the copyright file names no MIT (Expat) licence"; exit 1; }
+# The user's guide, as README.ru.md has it.
+zcat "$doc/README.ru.md.gz" | cmp -s - "$source_dir/README.ru.md" ||
+  { echo "the .deb's README.ru.md.gz is not README.ru.md"; exit 1; }
 program="$scratch/root/usr/bin/melotrim"
 undo="$scratch/root/usr/bin/melotrim-undo"
 test -x "$program"
 test -x "$undo"
 
-# The manual pages render without a warning.
-for page in "$scratch"/root/usr/share/man/man1/{melotrim,melotrim-undo}.1*; do
-  test -f "$page"
+# Each program's manual page: mandoc finds nothing, all bear the release's
+# date and name each other; and they render without a warning.
+programs=()
+for file in "$scratch"/root/usr/bin/*; do programs+=("$(basename "$file")"); done
+python3 "$source_dir/tests/package/check_manual_pages.py" --news "$source_dir/NEWS.md" \
+  "$scratch/root/usr/share/man/man1" "${programs[@]}"
+python3 "$source_dir/tests/package/check_manual_pages_test.py" "$source_dir"
+for page in "$scratch"/root/usr/share/man/man1/*; do
   warnings=$(man --warnings -l "$page" 2>&1 >/dev/null)
   if [[ -n $warnings ]]; then
     echo "manual page warnings ($page): $warnings"
