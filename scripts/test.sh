@@ -7,7 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"  # sets $root, the checkout
 jobs=$(nproc)
 
 need_build_tools && need libgtest-dev:/usr/include/gtest/gtest.h valgrind:valgrind dpkg-dev:dpkg-shlibdeps file:file \
-  man-db:man lintian:lintian || {
+  man-db:man lintian:lintian mandoc:mandoc || {
   echo "FAILED: the build tools are missing (see above)"
   exit 1
 }
@@ -61,6 +61,12 @@ if [[ ${#windows[@]} -gt 0 ]]; then
     step "windows $machine packages" "$root/tests/package/check_reproducible.sh" "$root" "$root/build/test-packages" "$machine"
   done
 fi
+
+# The .deb as users get it, from a Release build: made twice, from the
+# checkout and from a copy of it, it gives the same bytes, and lintian -I
+# --pedantic finds nothing in it (check_deb.sh, which the test build's ctest
+# case runs too).
+step "linux package" "$root/tests/package/check_reproducible_deb.sh" "$root" "$root/build/test-packages"
 
 # The same program and suite built by clang with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the tag scanner under libFuzzer.
