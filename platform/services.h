@@ -182,16 +182,19 @@ void HeadClose(OpenedFile& file);
 
 // ---- The undo's services (melotrim-undo) ----
 
-// True when `name` is a plain name of an entry in the working directory: not
-// empty, not "." or "..", no 0x00 and no '/' (on Windows also no '\' or ':',
-// looked for among the single-byte characters of the ANSI code page). Asks
-// the system nothing.
+// True when `name` is a plain name of an entry in the working directory, one
+// that the programs make or take: not empty, not "." or "..", no 0x00, no
+// control byte and no '/' (on Windows also no '\' or ':', looked for among
+// the single-byte characters of the ANSI code page). Asks the system
+// nothing (vocabulary/name_rules.h).
 bool IsPlainName(std::string_view name);
 
-// What a name stands for in the working directory. A link counts as what it
-// points to, a link that points nowhere as a file; a failed query as none.
-enum class EntryKind { kNone, kFile, kDirectory };
-EntryKind EntryKindOf(const std::string& name);
+// What a name stands for in the working directory, the listing's verdict:
+// a regular file, a directory, or an entry that stands for no file (a
+// link, never followed; on Linux a FIFO, a socket or a device; on Windows a
+// name-surrogate reparse point: a symbolic link or a junction). A failed
+// query gives none.
+enum class EntryKind { kNone, kFile, kDirectory, kSpecial };
 
 // What an open for reading found at a name.
 enum class ReadOpenOutcome {
@@ -211,9 +214,9 @@ enum class ReadOpenOutcome {
 // the file's size at the open (-1 where the system does not tell it).
 [[nodiscard]] ReadOpenOutcome ReadOpen(OpenedFile& file, const std::string& name, IoResult& failure);
 
-// What stands at a name in the working directory (as EntryKindOf), and
-// whether that entry is spelled exactly so, byte for byte. Only a folder
-// that ignores letter case finds an entry spelled otherwise.
+// What stands at a name in the working directory, and whether that entry is
+// spelled exactly so, byte for byte. Only a folder that ignores letter case
+// finds an entry spelled otherwise.
 struct NameStand {
   EntryKind kind = EntryKind::kNone;
   bool exact = false;  // the entry's real name is the name asked for

@@ -377,14 +377,19 @@ void HeadClose(OpenedFile& file) {
 
 bool IsPlainName(std::string_view name) { return IsPlainName(name, kPosixPathCharacters, NoLeadBytes); }
 
-EntryKind EntryKindOf(const std::string& name) {
+namespace {
+
+// What stands at a name, never through a link.
+EntryKind KindAt(const std::string& name) {
   char disk[kDiskNameSize];
   if (DiskName(name, disk) == nullptr) return EntryKind::kNone;
   struct stat st;
   if (lstat(disk, &st) != 0) return EntryKind::kNone;
-  if (S_ISLNK(st.st_mode) && stat(disk, &st) != 0) return EntryKind::kFile;  // a link to nothing: an entry still
-  return S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kFile;
+  if (S_ISREG(st.st_mode)) return EntryKind::kFile;
+  return S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kSpecial;
 }
+
+}  // namespace
 
 ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResult& failure) {
   char disk[kDiskNameSize];
@@ -433,7 +438,7 @@ NameLookups StartNameLookups() {
   // each spelling its own).
   std::string capitals = kLogName;
   for (char& c : capitals) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if (EntryKindOf(capitals) == EntryKind::kNone) return lookups;
+  if (KindAt(capitals) == EntryKind::kNone) return lookups;
   DIR* dir = opendir(".");
   if (dir == nullptr) return lookups;
   std::vector<std::string> names;
@@ -455,7 +460,7 @@ NameLookups StartNameLookups() {
 }
 
 NameStand NameLookups::StandAt(const std::string& name) const {
-  EntryKind kind = EntryKindOf(name);
+  EntryKind kind = KindAt(name);
   if (kind == EntryKind::kNone || !spellings) return {kind, kind != EntryKind::kNone};
   const std::string* spelling = spellings->Find(name);
   return {kind, spelling != nullptr && *spelling == name};

@@ -190,7 +190,10 @@ void ListClose(DirListing& listing) {
   listing.native = kNoHandle;
 }
 
-bool FileExists(const std::string& name) { return EntryKindOf(name) == EntryKind::kFile; }
+bool FileExists(const std::string& name) {
+  DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
 
 bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
   // A colon makes MoveFileA read the name as a drive-relative path ("C: - x.mid"
@@ -246,12 +249,6 @@ bool FindEntry(const std::string& name, WIN32_FIND_DATAA& entry) {
 }  // namespace
 
 bool IsPlainName(std::string_view name) { return IsPlainName(name, kWindowsPathCharacters, AnsiLeadByte); }
-
-EntryKind EntryKindOf(const std::string& name) {
-  DWORD attributes = GetFileAttributesA(name.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::kNone;
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory : EntryKind::kFile;
-}
 
 ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResult& failure) {
   WIN32_FIND_DATAA entry;
@@ -311,7 +308,11 @@ NameLookups StartNameLookups() {
 NameStand NameLookups::StandAt(const std::string& name) const {
   WIN32_FIND_DATAA entry;
   if (!FindEntry(name, entry)) return {};
-  EntryKind kind = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory : EntryKind::kFile;
+  // A symbolic link or a junction names another entry: no file of this
+  // folder, whatever it points to.
+  EntryKind kind = IsWindowsLink(entry.dwFileAttributes, entry.dwReserved0)         ? EntryKind::kSpecial
+                   : (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory
+                                                                               : EntryKind::kFile;
   // cFileName, never cAlternateFileName: "ABBA~1.MID" finds its file by
   // the short name, and is not its name.
   return {kind, name == entry.cFileName};

@@ -4,6 +4,10 @@ namespace {
 
 bool IsFile(At at) { return at == At::kFile || at == At::kOtherSpelling; }
 
+// Nothing of the run stands at the name: no entry, or one that is no file
+// (a link, a FIFO, a socket, a device).
+bool NothingOfTheRun(At at) { return at == At::kNothing || at == At::kSpecial; }
+
 // What the tags at a shared name decide: `read` until they are read,
 // kUnknown when they cannot be, else the answer for the run's name there or
 // for other tags.
@@ -41,7 +45,7 @@ Action AtOriginalOrGone(const Facts& f) {
 Action TargetToQueued(const Facts& f) {
   if (f.target == At::kUnknown) return Action::kLookAtTarget;
   if (f.target == At::kDirectory) return Action::kDirectory;
-  if (f.target == At::kNothing) {
+  if (NothingOfTheRun(f.target)) {
     if (f.queued == At::kUnknown) return Action::kLookAtQueued;
     return IsFile(f.queued) ? AtQueued(f) : AtOriginalOrGone(f);
   }

@@ -25,6 +25,9 @@ enum class At : unsigned char {
   kFile,           // a file spelled exactly as the name
   kOtherSpelling,  // a file that a case-blind folder finds under the name, spelled otherwise
   kDirectory,      // a directory, however spelled
+  kSpecial,        // a link (never followed), a FIFO, a socket or a device: no file of the run. Where a
+                   // step starts it counts as nothing of the run there; where a file goes, as taken
+                   // (the no-replace rename finds it so); nothing is renamed, opened or read through it
 };
 
 // Whose tags the file at a shared name bears.

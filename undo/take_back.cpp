@@ -79,6 +79,7 @@ class Executor {
     switch (stand.kind) {
       case EntryKind::kNone: return At::kNothing;
       case EntryKind::kDirectory: return At::kDirectory;
+      case EntryKind::kSpecial: return At::kSpecial;
       case EntryKind::kFile: break;
     }
     return stand.exact ? At::kFile : At::kOtherSpelling;

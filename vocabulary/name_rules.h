@@ -51,12 +51,14 @@ inline bool HoldsPathCharacter(std::string_view name, std::string_view path_char
   return false;
 }
 
-// A plain name of an entry in the working directory: not empty, not "." or
-// "..", no 0x00 (the system would take the name only up to it) and no
+// A plain name of an entry in the working directory, one that the programs
+// make or take: not empty, not "." or "..", no 0x00 (the system would take
+// the name only up to it), no control byte (a listed name holding one is
+// masked and stands for no file, a target holding one is refused) and no
 // path character.
 inline bool IsPlainName(std::string_view name, std::string_view path_characters, LeadByteTest lead_byte) {
   if (name.empty() || name == "." || name == "..") return false;
-  if (name.find('\0') != std::string_view::npos) return false;
+  if (name.find('\0') != std::string_view::npos || HoldsControlByte(name)) return false;
   return !HoldsPathCharacter(name, path_characters, lead_byte);
 }
 

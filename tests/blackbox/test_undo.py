@@ -9,6 +9,8 @@ import random
 import re
 import resource
 import signal
+import socket
+import stat
 import subprocess
 import time
 import unittest
@@ -503,6 +505,84 @@ class UndoHostileLog(NestedCase, UndoCase):
 
 
 LOG_HEADER = b"Melotrim 0.2 log" + CRLF
+
+
+class UndoSpecialEntries(UndoCase):
+    """A link, FIFO, socket or device at a name of the run is no file of it:
+    never renamed, opened or read; where a step starts it counts as nothing
+    of the run, where a file goes as taken."""
+
+    SPECIALS = ["link to a file", "dangling link", "FIFO", "socket", "device"]
+
+    def make_special(self, kind, name):
+        path = self.path(name)
+        if kind == "link to a file":
+            self.make("pointed at.txt", b"the file a link points at")
+            os.symlink("pointed at.txt", path)
+        elif kind == "dangling link":
+            os.symlink("nowhere.mid", path)
+        elif kind == "FIFO":
+            os.mkfifo(path)
+        elif kind == "socket":
+            sock = socket.socket(socket.AF_UNIX)
+            self.addCleanup(sock.close)
+            here = os.getcwd()
+            os.chdir(self.dir)  # a socket's path is short: bound by its name alone
+            try:
+                sock.bind(name)
+            finally:
+                os.chdir(here)
+        else:
+            os.mknod(path, 0o644 | stat.S_IFCHR, os.makedev(1, 3))  # /dev/null's numbers
+
+    def entries(self):
+        """name -> what stands there (file content, or the entry's kind)."""
+        out = {}
+        for name in set(self.names()) - LOGS:
+            st = os.lstat(self.path(name))
+            out[name] = self.content(name) if stat.S_ISREG(st.st_mode) else stat.S_IFMT(st.st_mode)
+        return out
+
+    @unittest.skipIf(harness.WINE, harness.WINE_DIFFERENCES["links"])
+    def test_special_entries_at_a_target_and_at_an_original(self):
+        # x.mid (tagged A 1) was named "A - 1.mid", the original of an
+        # untagged file the run left queued. Then x went, and a special
+        # entry took its target, or the original of a file waiting at its
+        # queued name.
+        run_log = (LOG_HEADER + queued_line(b"A - 1.mid") + queued_line(b"x.mid") + queued_line(b"w.mid")
+                   + SECOND_PASS + renamed_line(b"x.mid._mlt_", b"A - 1.mid"))
+        for kind in self.SPECIALS:
+            with self.subTest(kind=kind):
+                for name in os.listdir(self.dir):
+                    os.remove(os.path.join(self.dir, name))
+                self.make(LOG, run_log)
+                self.make("A - 1.mid._mlt_", head() + b"untagged")
+                self.make("w.mid._mlt_", head() + b"waits")
+                self.make_special(kind, "A - 1.mid")
+                self.make_special(kind, "w.mid")
+                before = self.entries()
+                r = self.run_undo()
+                self.assertUndo(r, [STEP(b"A - 1.mid", GONE),
+                                    STEP(b"A - 1.mid._mlt_", TAKEN(b"A - 1.mid")),
+                                    STEP(b"w.mid._mlt_", TAKEN(b"w.mid")),
+                                    TOTAL(0, 0, 3, 0)])
+                self.assertEqual(self.entries(), before, "nothing moved")
+
+
+class UndoControlBytesInLog(UndoCase):
+    def test_names_with_escapes_are_refused_and_never_shown(self):
+        evil = b"\x1b]0;PWNED\x07a\x1b[2J.mid"
+        self.make(evil + b"._mlt_", b"a file named by hand")
+        self.make(b"b.mid._mlt_", b"b")
+        run_log = (LOG_HEADER + queued_line(evil) + queued_line(b"b.mid") + SECOND_PASS
+                   + renamed_line(b"b.mid._mlt_", b"\x07B.mid"))
+        self.make(LOG, run_log)
+        before = self.snapshot()
+        r = self.run_undo()
+        self.assertUndo(r, [NOTE(2, REFUSED), NOTE(5, REFUSED), TOTAL(0, 0, 1, 2)])
+        self.assertEqual(self.snapshot(), before)
+        for channel in (r.stdout, r.log):
+            self.assertFalse(any(0 < b < 0x20 and b not in b"\r\n" for b in channel), channel)
 
 
 class UndoKilled(UndoCase):

@@ -26,6 +26,9 @@ TEST(NameRules, PlainNames) {
       {"C:x.mid", true, false, false},
       {"a\0b.mid"s, false, false, false},
       {"\x95\\.mid", true, false, true},  // in Shift JIS the backslash ends a two-byte character
+      {"\x1b]0;PWNED\x07" "a\x1b[2J.mid", false, false, false},  // no run makes a name with a control byte
+      {"a\tb.mid", false, false, false},
+      {"a\x7f.mid", true, true, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsPlainName(c.name, kPosixPathCharacters, NoLeadBytes), c.posix) << c.name;

@@ -12,6 +12,7 @@ constexpr At kNo = At::kNothing;
 constexpr At kFile = At::kFile;
 constexpr At kOther = At::kOtherSpelling;
 constexpr At kDir = At::kDirectory;
+constexpr At kLink = At::kSpecial;  // a link, a FIFO, a socket, a device
 constexpr Step kFirst = Step::kTargetToQueued;
 constexpr Step kSecond = Step::kQueuedToOriginal;
 
@@ -140,6 +141,27 @@ const Row kRows[] = {
      {.target_is_anothers_original = true, .target = kFile, .queued = kNo, .returner_queued = kNo},
      Action::kReadTagsAtTarget},
 
+    // A link, FIFO, socket or device is no file of the run: where a step
+    // starts, nothing of the run is there; where a file goes, the rename
+    // finds the name taken.
+    {"a link at T: look at Q", kFirst, Queued({.target = kLink}), Action::kLookAtQueued},
+    {"a link at T, waiting at Q", kFirst, Queued({.target = kLink, .queued = kFile}), Action::kWait},
+    {"a link at T and Q: look at O", kFirst, Queued({.target = kLink, .queued = kLink}), Action::kLookAtOriginal},
+    {"a link at T, back at O", kFirst, Queued({.target = kLink, .queued = kNo, .original = kFile}),
+     Action::kAlreadyBack},
+    {"a link at T, Q and O", kFirst, Queued({.target = kLink, .queued = kLink, .original = kLink}), Action::kGone},
+    {"queued before the run, a link at T and Q", kFirst, {.target = kLink, .queued = kLink}, Action::kGone},
+    {"T is O, a link there", kFirst, Queued({.target_is_original = true, .target = kLink, .queued = kNo,
+                                             .original = kLink}),
+     Action::kGone},
+    {"a link at T shared with the returner: no tags read", kFirst,
+     Queued({.target_is_anothers_original = true, .target = kLink, .queued = kNo, .original = kNo}),
+     Action::kGone},
+    {"a link at O, which the run gave another: no tags read", kFirst,
+     Queued({.original_is_anothers_target = true, .target = kNo, .queued = kNo, .original = kLink}), Action::kGone},
+    {"at T, a link at Q: the rename finds Q taken", kFirst, Queued({.target = kFile, .queued = kLink}),
+     Action::kRenameBack},
+
     // Second step: Q back to O.
     {"second step: look at Q", kSecond, Queued({}), Action::kLookAtQueued},
     {"a directory at Q", kSecond, Queued({.queued = kDir}), Action::kDirectory},
@@ -151,6 +173,9 @@ const Row kRows[] = {
     {"back at O", kSecond, Queued({.queued = kNo, .original = kFile}), Action::kAlreadyBack},
     {"not found", kSecond, Queued({.queued = kNo, .original = kNo}), Action::kGone},
     {"O held in another spelling", kSecond, Queued({.queued = kNo, .original = kOther}), Action::kGone},
+    {"a link at Q: look at O", kSecond, Queued({.queued = kLink}), Action::kLookAtOriginal},
+    {"a link at Q, back at O", kSecond, Queued({.queued = kLink, .original = kFile}), Action::kAlreadyBack},
+    {"a link at Q and at O", kSecond, Queued({.queued = kLink, .original = kLink}), Action::kGone},
     {"the file the run gave O stands there", kSecond,
      Queued({.original_is_anothers_target = true, .queued = kNo, .original = kFile,
              .tags_at_original = Tags::kRunsName}),
@@ -175,12 +200,12 @@ struct World {
 };
 
 std::vector<World> EveryWorld() {
-  const At places[] = {kNo, kFile, kOther, kDir};
+  const At places[] = {kNo, kFile, kOther, kDir, kLink};
   const Tags tags[] = {Tags::kRunsName, Tags::kOther, Tags::kUnreadable};
   const Taker takers[] = {Taker::kUnknown, Taker::kAway, Taker::kThere};
   std::vector<World> worlds;
   // Each world is a number whose digits pick the facts.
-  for (int n = 0; n < 2 * 16 * 3 * 4 * 4 * 4 * 4 * 3 * 3; ++n) {
+  for (int n = 0; n < 2 * 16 * 3 * 5 * 5 * 5 * 5 * 3 * 3; ++n) {
     int rest = n;
     auto digit = [&rest](int base) {
       int d = rest % base;
@@ -196,11 +221,11 @@ std::vector<World> EveryWorld() {
     f.original_is_anothers_target = (flags & 8) && f.has_original;
     Taker taker = takers[digit(3)];
     f.taker = f.original_is_anothers_target ? taker : Taker::kUnknown;
-    f.target = places[digit(4)];
-    f.queued = places[digit(4)];
-    At original = places[digit(4)];
+    f.target = places[digit(5)];
+    f.queued = places[digit(5)];
+    At original = places[digit(5)];
     f.original = f.has_original ? original : kNo;
-    At returner_queued = places[digit(4)];
+    At returner_queued = places[digit(5)];
     f.returner_queued = f.target_is_anothers_original ? returner_queued : kNo;
     f.tags_at_target = tags[digit(3)];
     f.tags_at_original = tags[digit(3)];

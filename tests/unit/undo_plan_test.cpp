@@ -102,6 +102,8 @@ TEST(UndoPlan, LinesThatGiveNoStep) {
   };
   const Case cases[] = {
       {"a name with a slash", kHeader + Queued("../x.mid"), {{2, SkipReason::kRefused}}, 0},
+      {"a name with escapes", kHeader + Queued("\x1b]0;PWNED\x07" "a\x1b[2J.mid"), {{2, SkipReason::kRefused}}, 0},
+      {"a target with a bell", kHeader + kSecondPass + Renamed("q._mlt_", "\x07.mid"), {{3, SkipReason::kRefused}}, 0},
       {"a target with a slash", kHeader + kSecondPass + Renamed("q._mlt_", "../T.mid"), {{3, SkipReason::kRefused}}, 0},
       {"a target that is no .mid name", kHeader + kSecondPass + Renamed("q._mlt_", ".."), {{3, SkipReason::kRefused}}, 0},
       {"a queued name without the suffix", kHeader + kSecondPass + Renamed("q.mid", "T.mid"),

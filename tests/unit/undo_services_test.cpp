@@ -94,6 +94,14 @@ TEST_F(UndoServices, ACaseSensitiveFolderComparesBytes) {
   EXPECT_TRUE(lookups.StandAt("A.mid").exact);
   EXPECT_EQ(lookups.StandAt("A.MID").kind, EntryKind::kNone);
   EXPECT_EQ(lookups.StandAt("d").kind, EntryKind::kDirectory);
+  // The listing's verdict: never through a link, whatever it points to.
+  ASSERT_EQ(symlink("a.mid", "l.mid"), 0);
+  ASSERT_EQ(symlink("nowhere", "dangling.mid"), 0);
+  ASSERT_EQ(symlink("d", "ld.mid"), 0);
+  ASSERT_EQ(mkfifo("f.mid", 0644), 0);
+  for (const char* special : {"l.mid", "dangling.mid", "ld.mid", "f.mid"}) {
+    EXPECT_EQ(lookups.StandAt(special).kind, EntryKind::kSpecial) << special;
+  }
   EXPECT_FALSE(RenameNoReplace("a.mid", "A.mid"));
   ASSERT_TRUE(RenameNoReplace("a.mid", "b.mid"));
   lookups.Renamed("a.mid", "b.mid");
