@@ -43,6 +43,7 @@ void RunSteps(TextChannel& console, LineInput& input, TextChannel& log) {
   WriteLine(console, kBanner9);
 
   Check(LogCreate(log, kLogName));
+  SettleInterruptedRename();  // under the log's lock, before the first wait
   WriteLine(log, kLogHeader);
 
   Check(ReadLine(input));

@@ -88,6 +88,7 @@ void UndoSteps(TextChannel& console, LineInput& input, TextChannel& log) {
   // start in this folder and empty it half way.
   HeadFile run_log;
   RunLog found = OpenRunLog(run_log);
+  if (found == RunLog::kFound) SettleInterruptedRename();  // under the run's log's lock
   std::string bytes;
   if (found == RunLog::kFound) {
     found = ReadRunLog(run_log, bytes);
