@@ -34,6 +34,7 @@ void RunSteps(TextChannel& console, LineInput& input, TextChannel& log) {
   WriteBanner(console, {kBanner1, kBanner2, kBanner3, kBanner4, kBanner5, kBanner6, kBanner7}, kBanner9);
 
   Check(LogCreate(log, kLogName));
+  SettleInterruptedRename();  // under the log's lock, before the first wait
   WriteLine(log, kLogHeader);
 
   Check(ReadLine(input));

@@ -13,7 +13,7 @@
 # The programs that the packages carry, each a target of the top-level
 # CMakeLists.txt. A program added to this list goes into the zips and the
 # .deb; it needs its manual page, packaging/linux/PROGRAM.1, which every
-# other page names under SEE ALSO (tests/package/check_manual_pages.sh
+# other page names under SEE ALSO (tests/package/check_manual_pages.py
 # checks), and its Windows descriptions, melotrim_windows_resources() below.
 set(MELOTRIM_PROGRAMS melotrim melotrim-undo)
 

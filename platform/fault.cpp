@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -41,10 +42,15 @@ IoResult FaultAt(IoResult code) {
   return code;
 }
 
-bool FaultRenameWaysGone() {
-  static const bool gone = [] {
-    const char* text = std::getenv("MELOTRIM_NO_RENAME_WAYS");
-    return text != nullptr && text[0] == '1';
-  }();
-  return gone;
+// Read at every call, not once: the unit tests switch them between cases.
+int FaultRenameWaysGone() {
+  const char* text = std::getenv("MELOTRIM_NO_RENAME_WAYS");
+  if (text == nullptr) return 0;
+  if (std::strcmp(text, "link") == 0) return 1;
+  return text[0] == '1' ? 2 : 0;
+}
+
+long FaultNameMax() {
+  const char* text = std::getenv("MELOTRIM_NAME_MAX");
+  return text == nullptr ? 0 : std::strtol(text, nullptr, 10);
 }

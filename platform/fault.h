@@ -13,7 +13,12 @@
 // Apart from the counted points, and without ending the run:
 //   MELOTRIM_NO_RENAME_WAYS=1   the POSIX rename has neither a no-replace
 //                               rename nor hard links, as on exFAT through
-//                               FUSE, and takes its third way
+//                               FUSE, and takes its third way, the
+//                               reservation
+//   MELOTRIM_NO_RENAME_WAYS=link  it has no no-replace rename but has hard
+//                               links, as on NTFS through ntfs-3g, and takes
+//                               its second way, link and unlink
+//   MELOTRIM_NAME_MAX=N         the folder takes names of at most N bytes
 #pragma once
 
 #include "vocabulary/failure_codes.h"
@@ -24,14 +29,21 @@
 IoResult FaultAt(IoResult code);
 #define FAULT_AT(code) FaultAt(code)
 
-// True when the test asks for a file system without the first two ways of
-// renaming without replacing.
-bool FaultRenameWaysGone();
+// How many of the POSIX rename's ways the test takes away: 0 none, 1 the
+// no-replace rename (MELOTRIM_NO_RENAME_WAYS=link), 2 that and hard links
+// (MELOTRIM_NO_RENAME_WAYS=1).
+int FaultRenameWaysGone();
 #define FAULT_RENAME_WAYS_GONE() FaultRenameWaysGone()
+
+// The longest name in bytes that the test says the folder takes; 0: as the
+// system says.
+long FaultNameMax();
+#define FAULT_NAME_MAX() FaultNameMax()
 
 #else
 
 #define FAULT_AT(code) 0
-#define FAULT_RENAME_WAYS_GONE() false
+#define FAULT_RENAME_WAYS_GONE() 0
+#define FAULT_NAME_MAX() 0L
 
 #endif

@@ -158,11 +158,26 @@ bool FileExists(const std::string& name);
 // Renames `from` to `to` in the working directory, never replacing an
 // existing entry. Returns true on success, false when `to` exists or the
 // system refuses. A target name holding a 0x00 byte is refused (the system
-// would take only the part before it). Where the file system has no rename
-// that refuses to replace and no hard links (exFAT through FUSE), `to` is
-// first reserved with an exclusive create, then renamed onto: a kill in
-// between leaves an empty file under `to`.
+// would take only the part before it), and so is a name longer than the
+// folder takes (on Linux, its UTF-8 bytes against the folder's limit, asked
+// once), with no system call made for it. Where the file system has no
+// rename that refuses to replace (NTFS or exFAT through FUSE), the rename
+// takes a stand-in way, link and unlink or, without hard links, an
+// exclusive create of `to` and a rename onto it; each step is written down
+// first, so that a kill in between leaves what SettleInterruptedRename
+// settles. A way that the file system refused once is not tried again.
 bool RenameNoReplace(const std::string& from, const std::string& to);
+
+// Settles a rename step of a stand-in way (RenameNoReplace) that a kill
+// interrupted: the step's middle state (the old name still there and the
+// new name the step made beside it) is taken back, a finished step is left
+// finished, and the step's record is deleted. Only a record of ours is
+// acted on, and nothing but the name the step made is ever removed. Call it
+// right after taking the run's log, whose lock keeps every other copy of
+// the programs out; it writes nothing to any channel. Cannot fail: what it
+// cannot settle stays for the next start. Windows renames without a
+// stand-in way, so there it does nothing.
+void SettleInterruptedRename();
 
 // Opens an existing file for reading and writing, held exclusively. A
 // read-only file or a file another program holds gives kAccessDenied, a

@@ -35,6 +35,7 @@
 #include "platform/disk_names_posix.h"
 #include "platform/fault.h"
 #include "platform/native.h"
+#include "platform/rename_record.h"
 #include "platform/services.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/failure_codes.h"
@@ -127,6 +128,47 @@ IoResult HoldExclusively(int fd, struct stat& st) {
   return code;
 }
 
+// What stands at a name, asked without opening it: an O_PATH descriptor
+// opens no device and no FIFO and, with O_NOFOLLOW, refers to a link itself
+// rather than to what it points to. Returns the descriptor with the entry's
+// status in `st`, or -1 with errno.
+int LookAt(const char* disk, struct stat& st) {
+  int look = open(disk, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (look < 0) return -1;
+  if (fstat(look, &st) != 0) {
+    int error = errno;
+    close(look);
+    errno = error;
+    return -1;
+  }
+  return look;
+}
+
+// Opens, with `flags`, the entry that `look` (from LookAt, a regular file)
+// refers to: through /proc/self/fd, so that the entry opened is the one
+// checked, whatever took its name since. Without /proc (not mounted in a
+// container or a chroot), the name is opened as before the O_PATH check
+// came: O_NOFOLLOW and O_NONBLOCK keep a link or a FIFO that took the name
+// since from being followed or waited for, and the caller's check after the
+// open refuses it. Returns the descriptor or -1 with errno; `look` stays
+// open.
+int OpenLooked(int look, const char* disk, int flags) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", look);
+  int fd = open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  if (access("/proc/self/fd", F_OK) == 0) return -1;  // /proc is there: the ENOENT was the file's
+  fd = open(disk, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  struct stat looked, opened;
+  if (fd >= 0 && (fstat(look, &looked) != 0 || fstat(fd, &opened) != 0 || looked.st_dev != opened.st_dev ||
+                  looked.st_ino != opened.st_ino)) {
+    close(fd);
+    errno = EACCES;  // another entry took the name since it was looked at
+    return -1;
+  }
+  return fd;
+}
+
 // A standard handle that the parent left non-blocking (some terminals and
 // tools do) answers EAGAIN when its pipe is full or empty: that is no
 // failure, so wait until it is ready. Returns false when the wait itself
@@ -192,21 +234,36 @@ IoResult NativeLogCreate(const char* log_name, NativeHandle& handle) {
   char disk[kDiskNameSize];
   const char* name = DiskName(log_name, disk);
   if (name == nullptr) return kInvalidFilename;
-  // Not O_TRUNC: the file is emptied only once it is checked and we hold it,
-  // so that a log that another running copy holds keeps its content.
-  // O_NOFOLLOW: a link of that name, dangling or not, is refused (ELOOP)
-  // before anything it points to is opened or made. O_NONBLOCK keeps a FIFO
-  // of that name from stopping the run (ENXIO without a reader).
-  int fd = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) {
-    int error = errno;
-    return error == ELOOP || error == ENXIO ? kAccessDenied : FailureCode(error);
-  }
+  // What stands at the name is looked at before anything is opened: only a
+  // regular file with no other name is opened for writing (writes through a
+  // link, a FIFO, a device or a second hard link would reach something else
+  // than this log), and only a missing log is created, exclusively, which
+  // never follows a link of the name. Not O_TRUNC: the file is emptied only
+  // once it is checked and we hold it, so that a log that another running
+  // copy holds keeps its content.
+  int fd = -1;
   struct stat st;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    int look = LookAt(name, st);
+    if (look >= 0) {
+      if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
+        close(look);
+        return kAccessDenied;
+      }
+      fd = OpenLooked(look, name, O_WRONLY);
+      int error = errno;
+      close(look);
+      if (fd < 0) return FailureCode(error);
+    } else if (errno != ENOENT) {
+      return FailureCode(errno);
+    } else {
+      fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+      // EEXIST: an entry took the name since the look; look again, once.
+      if (fd < 0 && (errno != EEXIST || attempt > 0)) return errno == EEXIST ? kAccessDenied : FailureCode(errno);
+    }
+  }
   if (IoResult code = HoldExclusively(fd, st)) return code;
-  // Only a regular file with no other name: writes through a FIFO, a device
-  // or a second hard link would reach something else than this log.
-  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
+  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {  // the fallback without /proc opened by name
     close(fd);
     return kAccessDenied;
   }
@@ -300,6 +357,98 @@ bool NoNoReplaceRename(int error) {
 // EEXIST, the one answer that says the name is taken, is never among these.
 bool NoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS; }
 
+// The ways of renaming without replacing that the working directory's file
+// system refused. Kept for the process, not handed in by the caller: the
+// working directory is the same folder for the whole run (and the whole
+// undo), so what its file system refused once it refuses every time, and
+// the passes ask for a rename, not for a way. Remembered, a run on exFAT
+// through FUSE makes no doomed renameat2 and link for every file.
+struct RenameWays {
+  bool no_noreplace_rename = false;  // renameat2 with RENAME_NOREPLACE answered that it cannot
+  bool no_links = false;             // link answered that the file system has no hard links
+};
+RenameWays known_ways;
+
+// The longest name, in bytes of its disk name, that the working directory
+// takes, asked of the system once (the folder stays the same). 255 where
+// the system gives no limit.
+std::size_t FolderNameMax() {
+  if (long forced = FAULT_NAME_MAX(); forced > 0) return static_cast<std::size_t>(forced);
+  static const std::size_t limit = [] {
+    long max = -1;
+    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      max = fpathconf(dir, _PC_NAME_MAX);
+      close(dir);
+    }
+    return max > 0 ? static_cast<std::size_t>(max) : std::size_t{255};
+  }();
+  return limit;
+}
+
+// What the steps of a stand-in way came to.
+enum class StepOutcome {
+  kDone,     // renamed
+  kRefused,  // not renamed; the folder is as before
+  kNoWay,    // the file system has no such way; the folder is as before
+};
+
+// Writes the intent record of a step. False, with nothing left behind, when
+// it cannot be written (or a record is there already: a step that the next
+// start has not settled, which no later step may overwrite).
+bool WriteRenameRecord(StandInWay way, const char* from, const char* to) {
+  std::string text = RenameRecordText(way, from, to);
+  if (text.empty()) return false;
+  // O_EXCL: a new file of our own, never a link or another file of the name.
+  int fd = open(kRenameRecordName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) return false;
+  int size = static_cast<int>(text.size());
+  bool written = NativeWrite(fd, reinterpret_cast<const unsigned char*>(text.data()), size) == size;
+  written = close(fd) == 0 && written;
+  if (!written) unlink(kRenameRecordName);
+  return written;
+}
+
+// One step of a stand-in way, between its intent record's writing and its
+// deletion. The record comes first; then the step's first call, an
+// exclusive create of `to` or a link to it, which fails when `to` exists
+// (asked of the file system itself: a plain lstat could answer from a
+// stale cache entry on a case-blind FUSE disk). So whatever the next start
+// finds at `to` beside a record is what the step made, or an entry older
+// than the record. A kill at any moment leaves a state that
+// SettleInterruptedRename takes back or forward.
+StepOutcome StandInStep(StandInWay way, const char* from, const char* to, int& error) {
+  if (!WriteRenameRecord(way, from, to)) return StepOutcome::kRefused;
+  StepOutcome outcome = StepOutcome::kRefused;
+  if (way == StandInWay::kLink) {
+    // A hard link is refused when the new name exists, so nothing is ever
+    // replaced.
+    if (link(from, to) != 0) {
+      error = errno;
+      if (NoHardLinks(error)) outcome = StepOutcome::kNoWay;
+    } else if (unlink(from) == 0) {
+      outcome = StepOutcome::kDone;
+    } else {
+      unlink(to);  // back to the one old name
+    }
+  } else {
+    // The reservation is closed before the rename: an open file renamed
+    // over on FUSE leaves a .fuse_hidden file behind. Another copy of
+    // melotrim cannot take the name in between (it holds the log's lock).
+    int reservation = open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (reservation >= 0) {
+      close(reservation);
+      if (rename(from, to) == 0) {
+        outcome = StepOutcome::kDone;
+      } else {
+        unlink(to);
+      }
+    }
+  }
+  unlink(kRenameRecordName);
+  return outcome;
+}
+
 }  // namespace
 
 bool NativeRenameNoReplace(const std::string& from_name, const std::string& to_name) {
@@ -307,43 +456,123 @@ bool NativeRenameNoReplace(const std::string& from_name, const std::string& to_n
   const char* from = DiskName(from_name, from_disk);
   const char* to = DiskName(to_name, to_disk);
   if (from == nullptr || to == nullptr) return false;
-  // The test build can take both of the first two ways away, as such a file
-  // system does.
-  bool ways_gone = FAULT_RENAME_WAYS_GONE();
-  if (!ways_gone && renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
-  int error = ways_gone ? EINVAL : errno;
-  if (!NoNoReplaceRename(error)) return false;
-  // A hard link is refused when the new name exists, so nothing is ever
-  // replaced.
-  if (!ways_gone && link(from, to) == 0) {
-    if (unlink(from) == 0) return true;
-    unlink(to);  // back to the one old name
-    return false;
+  // A name longer than the folder takes is refused as the system refuses it,
+  // with no call made: ext4 through fuse2fs takes such a name and breaks the
+  // folder.
+  std::size_t name_max = FolderNameMax();
+  if (std::strlen(from) > name_max || std::strlen(to) > name_max) return false;
+  // The test build can take ways away, as such a file system does.
+  int ways_gone = FAULT_RENAME_WAYS_GONE();
+  if (ways_gone == 0 && !known_ways.no_noreplace_rename) {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+    if (!NoNoReplaceRename(errno)) return false;
+    known_ways.no_noreplace_rename = true;
   }
-  error = ways_gone ? EPERM : errno;
-  if (!NoHardLinks(error)) return false;
+  if (ways_gone < 2 && !known_ways.no_links) {
+    int error = 0;
+    switch (StandInStep(StandInWay::kLink, from, to, error)) {
+      case StepOutcome::kDone: return true;
+      case StepOutcome::kRefused: return false;
+      case StepOutcome::kNoWay: break;
+    }
+    if (ways_gone == 0) known_ways.no_links = true;
+  }
   // Neither way: reserve the new name with an exclusive create, which fails
-  // when it exists, then rename onto the reservation. The reservation is
-  // closed first: an open file renamed over on FUSE leaves a .fuse_hidden
-  // file behind. Another copy of melotrim cannot take the name in between
-  // (it holds the log's lock); another local program could.
-  int reservation = open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-  if (reservation < 0) return false;
-  close(reservation);
-  if (rename(from, to) == 0) return true;
-  unlink(to);
-  return false;
+  // when it exists, then rename onto the reservation.
+  int unused = 0;
+  return StandInStep(StandInWay::kReservation, from, to, unused) == StepOutcome::kDone;
+}
+
+namespace {
+
+// What the next start finds at the new name of an interrupted step.
+// `record` is the status of the record file, made before the step.
+AtTarget TargetOfStep(const RenameRecord& step, bool from_present, const struct stat& from,
+                      const struct stat& record) {
+  struct stat st;
+  if (lstat(step.to.c_str(), &st) != 0) return AtTarget::kNothing;
+  if (step.way == StandInWay::kLink) {
+    bool second_name = from_present && st.st_dev == from.st_dev && st.st_ino == from.st_ino;
+    return second_name ? AtTarget::kOurs : AtTarget::kOther;
+  }
+  // The reservation: an empty regular file with one name, made no earlier
+  // than the record. Inode numbers are not asked: exfat-fuse does not keep
+  // them.
+  bool made_after = st.st_mtim.tv_sec > record.st_mtim.tv_sec ||
+                    (st.st_mtim.tv_sec == record.st_mtim.tv_sec && st.st_mtim.tv_nsec >= record.st_mtim.tv_nsec);
+  bool reservation = S_ISREG(st.st_mode) && st.st_size == 0 && st.st_nlink == 1 && made_after;
+  return reservation ? AtTarget::kOurs : AtTarget::kOther;
+}
+
+}  // namespace
+
+void SettleInterruptedRename() {
+  // Looked at before it is opened: only a regular file with one name is
+  // read, never a FIFO, a device or a link of that name.
+  struct stat record_st;
+  int look = LookAt(kRenameRecordName, record_st);
+  if (look < 0) return;  // none: the usual case
+  int fd = -1;
+  if (S_ISREG(record_st.st_mode) && record_st.st_nlink == 1) fd = OpenLooked(look, kRenameRecordName, O_RDONLY);
+  if (look >= 0) close(look);
+  if (fd < 0) return;
+  char bytes[2 * kDiskNameSize + 64];
+  std::size_t count = 0;
+  for (;;) {
+    ssize_t n = read(fd, bytes + count, sizeof bytes - count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    count += static_cast<std::size_t>(n);
+    if (count == sizeof bytes) break;
+  }
+  close(fd);
+  std::string_view text(bytes, count);
+  RenameRecord step;
+  if (!ReadRenameRecord(text, step)) {
+    // Cut by a kill before the step began: nothing was made. A file of the
+    // name that is no record of ours is left alone.
+    if (LooksLikeRenameRecord(text)) unlink(kRenameRecordName);
+    return;
+  }
+  struct stat from_st;
+  bool from_present = lstat(step.from.c_str(), &from_st) == 0;
+  switch (SettleStep(from_present, TargetOfStep(step, from_present, from_st, record_st))) {
+    case Settle::kRemoveTargetThenRecord:
+      // Kept when the new name cannot go: the next start tries again.
+      if (unlink(step.to.c_str()) != 0 && errno != ENOENT) return;
+      break;
+    case Settle::kDropRecord: break;
+  }
+  unlink(kRenameRecordName);
 }
 
 IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
   char disk[kDiskNameSize];
   if (DiskName(name, disk) == nullptr) return kInvalidFilename;
-  // The listing gave a regular file of this name; O_NOFOLLOW and the check
-  // after the open keep to that if a link or a FIFO took its place since.
-  // O_NONBLOCK: the open of a FIFO does not wait for a writer.
-  int fd = open(disk, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return FailureCode(errno);
+  // The listing gave a regular file of this name; it is looked at before it
+  // is opened, so that a link, a FIFO or a device that took its place since
+  // is refused unopened, with the code its open used to give.
   struct stat st;
+  int look = LookAt(disk, st);
+  if (look < 0) return FailureCode(errno);
+  int refusal = 0;
+  if (S_ISLNK(st.st_mode)) {
+    refusal = FailureCode(ELOOP);
+  } else if (S_ISDIR(st.st_mode)) {
+    refusal = FailureCode(EISDIR);
+  } else if (S_ISSOCK(st.st_mode)) {
+    refusal = FailureCode(ENXIO);
+  } else if (!S_ISREG(st.st_mode)) {
+    refusal = kAccessDenied;
+  }
+  if (refusal != 0) {
+    close(look);
+    return refusal;
+  }
+  int fd = OpenLooked(look, disk, O_RDWR);
+  int error = errno;
+  close(look);
+  if (fd < 0) return FailureCode(error);
   if (IoResult code = HoldExclusively(fd, st)) return code;
   if (!S_ISREG(st.st_mode)) {
     close(fd);
@@ -394,25 +623,39 @@ EntryKind KindAt(const std::string& name) {
 ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResult& failure) {
   char disk[kDiskNameSize];
   if (DiskName(name, disk) == nullptr) return ReadOpenOutcome::kMissing;  // no entry can have a name that long
-  // O_NOFOLLOW: a link is answered, never read through. O_NONBLOCK: a FIFO
-  // of that name must not stop the program.
-  int fd = open(disk, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0) {
+  // Looked at before it is opened: a link is answered, never read through,
+  // and a FIFO or a device is never opened. A second hard link is read: the
+  // undo only reads the run's log.
+  struct stat st;
+  int look = LookAt(disk, st);
+  if (look < 0) {
     int error = errno;
     if (error == ENOENT) return ReadOpenOutcome::kMissing;
-    if (error == ELOOP) return ReadOpenOutcome::kLink;
-    if (error == ENXIO) return ReadOpenOutcome::kNotAFile;  // a socket
     failure = FailureCode(error);
     return ReadOpenOutcome::kFailed;
   }
-  struct stat st;
   ReadOpenOutcome outcome = ReadOpenOutcome::kOpened;
-  if (fstat(fd, &st) != 0) {
-    failure = FailureCode(errno);
-    outcome = ReadOpenOutcome::kFailed;
+  if (S_ISLNK(st.st_mode)) {
+    outcome = ReadOpenOutcome::kLink;
   } else if (S_ISDIR(st.st_mode)) {
     outcome = ReadOpenOutcome::kDirectory;
   } else if (!S_ISREG(st.st_mode)) {
+    outcome = ReadOpenOutcome::kNotAFile;
+  }
+  int fd = -1;
+  if (outcome == ReadOpenOutcome::kOpened) {
+    fd = OpenLooked(look, disk, O_RDONLY);
+    if (fd < 0) {
+      failure = FailureCode(errno);
+      outcome = ReadOpenOutcome::kFailed;
+    }
+  }
+  close(look);
+  if (outcome != ReadOpenOutcome::kOpened) return outcome;
+  if (fstat(fd, &st) != 0) {
+    failure = FailureCode(errno);
+    outcome = ReadOpenOutcome::kFailed;
+  } else if (!S_ISREG(st.st_mode)) {  // the fallback without /proc opened by name
     outcome = ReadOpenOutcome::kNotAFile;
   } else if (int error = LockExclusively(fd)) {
     // The lock that the log's creation and the queued files' opens take, on

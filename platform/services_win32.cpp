@@ -204,6 +204,10 @@ bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
   return MoveFileA(from.c_str(), to.c_str()) != 0;  // fails when `to` exists
 }
 
+// MoveFileA renames without replacing in one call: no step is ever left
+// half made.
+void SettleInterruptedRename() {}
+
 IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
   SetLastError(ERROR_SUCCESS);
   HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,

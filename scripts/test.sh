@@ -13,10 +13,11 @@ need_build_tools && need libgtest-dev:/usr/include/gtest/gtest.h valgrind:valgri
 }
 
 # The file systems that some black-box cases mount on a loop device (exFAT
-# through FUSE, NTFS through ntfs-3g); without them those cases say so and
-# are skipped alone.
-need exfat-fuse:mount.exfat-fuse exfatprogs:mkfs.exfat ntfs-3g:lowntfs-3g ||
-  echo "melotrim: the exFAT and NTFS image cases will be skipped (see above)"
+# through FUSE, NTFS through ntfs-3g, ext4 through fuse2fs), and strace,
+# which kills a run at a chosen system call and shows what was opened;
+# without them those cases say so and are skipped alone.
+need exfat-fuse:mount.exfat-fuse exfatprogs:mkfs.exfat ntfs-3g:lowntfs-3g fuse2fs:fuse2fs strace:strace ||
+  echo "melotrim: the image cases and the strace cases will be skipped (see above)"
 
 build="$root/build/test"
 win_build="$root/build/test-win"

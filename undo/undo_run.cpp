@@ -88,6 +88,7 @@ void UndoSteps(TextChannel& console, LineInput& input, TextChannel& log) {
   // start in this folder and empty it half way.
   OpenedFile run_log;
   std::optional<RunLogAnswer> answer = OpenRunLog(run_log);
+  if (!answer) SettleInterruptedRename();  // under the run's log's lock
   std::string bytes;
   if (!answer) {
     answer = ReadRunLog(run_log, bytes);

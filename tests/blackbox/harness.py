@@ -47,6 +47,9 @@ WINE_DIFFERENCES = {
     "links": "Wine shows a Unix symbolic link as the file it points to (a plain file, attributes 0x20) and a "
              "dangling one not at all, where Windows lists a link as a reparse point with its tag: the Windows "
              "program's verdict on links is unit-tested as a pure function, and the link cases run natively.",
+    "special files": "Wine opens a Unix FIFO or device node that stands under a file's name to find out what "
+                     "it is (Windows folders hold no such entries): the cases that check no such entry is "
+                     "opened run natively only.",
     "name length": "Wine keeps names as UTF-8 on a Linux filesystem, so its names are limited to 255 UTF-8 "
                    "bytes (a long Cyrillic name fails earlier than on NTFS, which counts 255 UTF-16 units), "
                    "and its paths by Linux's limit rather than MAX_PATH alone.",

@@ -25,6 +25,9 @@ KINDS = {
     "ntfs-3g": (["mkntfs", "-F", "-q", "-f", "{image}"], ["ntfs-3g", "{device}", "{folder}"]),
     "lowntfs-3g-ignore-case": (["mkntfs", "-F", "-q", "-f", "{image}"],
                                ["lowntfs-3g", "-o", "ignore_case", "{device}", "{folder}"]),
+    # ext4 through FUSE, which takes a name longer than 255 bytes and breaks
+    # the folder.
+    "fuse2fs": (["mkfs.ext4", "-q", "-F", "{image}"], ["fuse2fs", "{device}", "{folder}"]),
 }
 IMAGE_SIZE = 16 * 1024 * 1024
 
@@ -82,6 +85,14 @@ class MountedCase(Case):
 
     def tearDown(self):
         self.release()
+
+    def unmount(self):
+        """Unmounts the image and leaves its loop device attached."""
+        for _ in range(50):
+            if not os.path.ismount(self.dir):
+                return
+            if subprocess.run(["umount", self.dir], capture_output=True).returncode != 0:
+                time.sleep(0.1)
 
     def release(self):
         for _ in range(50):
