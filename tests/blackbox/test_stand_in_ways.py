@@ -36,12 +36,22 @@ def strace_missing(case):
         case.skipTest("strace is missing")
 
 
+def under_strace(env=None):
+    """The environment of a run under strace. LeakSanitizer refuses to run
+    a program that is traced (ptrace), so a sanitized build's traced runs go
+    without the leak check; its untraced runs keep it."""
+    env = dict(os.environ if env is None else env)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    return env
+
+
 def traced_calls(case, command, env):
     """Runs `command` to its end under strace; returns its calls of
     STEP_CALLS as (call, its count among calls of that name so far, line)."""
     trace = os.path.join(case.dir, "..", os.path.basename(case.dir) + ".trace")
     subprocess.run([STRACE, "-qq", "-o", trace, "-e", "trace=" + ",".join(STEP_CALLS)] + command,
-                   cwd=case.dir, input=b"\n\n", stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
+                   cwd=case.dir, input=b"\n\n", stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   env=under_strace(env),
                    check=True, timeout=harness.TIMEOUT)
     with open(trace, "rb") as f:
         lines = f.read().splitlines()
@@ -111,7 +121,7 @@ def check_kills(case, env, program, undo_program, reset):
                     case.hand_over()
                     done = subprocess.run([STRACE, "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
                                            f"inject={call}:signal=SIGKILL:when={count}", killed], cwd=case.dir,
-                                          input=b"\n\n", stdout=subprocess.DEVNULL, env=env,
+                                          input=b"\n\n", stdout=subprocess.DEVNULL, env=under_strace(env),
                                           timeout=harness.TIMEOUT)
                     case.assertNotEqual(done.returncode, 0, "the kill came")
                     r = run(next_program)
@@ -232,7 +242,8 @@ class SpecialFilesNeverOpened(Case):
                     self.make("a.mid", head(b"A", b"a"))
                     trace = os.path.join(self.dir, "..", os.path.basename(self.dir) + ".opens")
                     done = subprocess.run([STRACE, "-f", "-qq", "-o", trace, "-e", "trace=open,openat", program],
-                                          cwd=self.dir, input=b"\n\n", capture_output=True, timeout=harness.TIMEOUT)
+                                          cwd=self.dir, input=b"\n\n", capture_output=True, env=under_strace(),
+                                          timeout=harness.TIMEOUT)
                     with open(trace, "rb") as f:
                         opens = [line for line in f.read().splitlines() if b'"' + name.encode() + b'"' in line]
                     os.remove(trace)
