@@ -43,6 +43,7 @@
 #include "vocabulary/names.h"
 
 using posix_body::FailureCode;
+using posix_body::FolderNameMax;
 using posix_body::HoldExclusively;
 using posix_body::LockExclusively;
 using posix_body::LookAt;
@@ -171,23 +172,6 @@ struct RenameWays {
   bool no_links = false;             // link answered that the file system has no hard links
 };
 RenameWays known_ways;
-
-// The longest name, in bytes of its disk name, that the working directory
-// takes, asked of the system once (the folder stays the same). 255 where
-// the system gives no limit.
-std::size_t FolderNameMax() {
-  if (long forced = FAULT_NAME_MAX(); forced > 0) return static_cast<std::size_t>(forced);
-  static const std::size_t limit = [] {
-    long max = -1;
-    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      max = fpathconf(dir, _PC_NAME_MAX);
-      close(dir);
-    }
-    return max > 0 ? static_cast<std::size_t>(max) : std::size_t{255};
-  }();
-  return limit;
-}
 
 // What the steps of a stand-in way came to.
 enum class StepOutcome {

@@ -16,6 +16,7 @@
 #include "vocabulary/names.h"
 
 using win32_body::AnsiLeadByte;
+using win32_body::AnsiUpperFold;
 using win32_body::FailureCode;
 using win32_body::FromNative;
 using win32_body::LastFailure;
@@ -203,20 +204,7 @@ ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResu
 
 NameLookups StartNameLookups() {
   NameLookups lookups;
-  bool single_byte = true;  // no byte of the ANSI code page leads a two-byte character
-  for (int b = 0x80; b < 256; ++b) {
-    if (IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(b))) single_byte = false;
-  }
-  for (int b = 0; b < 256; ++b) {
-    char c = static_cast<char>(b);
-    char upper = c;
-    if (single_byte) {
-      if (b == 0 || LCMapStringA(LOCALE_SYSTEM_DEFAULT, LCMAP_UPPERCASE, &c, 1, &upper, 1) != 1) upper = c;
-    } else if (b >= 'a' && b <= 'z') {
-      upper = static_cast<char>(b - 'a' + 'A');
-    }
-    lookups.fold.table[b] = static_cast<unsigned char>(upper);
-  }
+  lookups.fold = AnsiUpperFold();
   return lookups;
 }
 

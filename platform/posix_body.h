@@ -13,6 +13,7 @@
 
 #include <cerrno>
 
+#include "platform/fault.h"
 #include "vocabulary/failure_codes.h"
 
 namespace posix_body {
@@ -139,6 +140,23 @@ inline bool PlainEntry(DIR* dir, const dirent* entry) {
   struct stat st;
   if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+}
+
+// The longest name, in bytes of its disk name, that the working directory
+// takes, asked of the system once (the folder stays the same). 255 where
+// the system gives no limit.
+inline std::size_t FolderNameMax() {
+  if (long forced = FAULT_NAME_MAX(); forced > 0) return static_cast<std::size_t>(forced);
+  static const std::size_t limit = [] {
+    long max = -1;
+    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      max = fpathconf(dir, _PC_NAME_MAX);
+      close(dir);
+    }
+    return max > 0 ? static_cast<std::size_t>(max) : std::size_t{255};
+  }();
+  return limit;
 }
 
 }  // namespace posix_body

@@ -8,6 +8,7 @@
 
 #include "platform/services.h"
 #include "vocabulary/failure_codes.h"
+#include "vocabulary/name_fold.h"
 
 namespace win32_body {
 
@@ -36,6 +37,28 @@ inline bool AnsiLeadByte(unsigned char byte) { return IsDBCSLeadByteEx(CP_ACP, b
 inline NativeHandle FromNative(HANDLE handle) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return kNoHandle;
   return reinterpret_cast<NativeHandle>(handle);
+}
+
+// How Windows compares names: the letters of the ANSI code page map to
+// upper case, whose difference the file system ignores (in a double-byte
+// code page, the ASCII letters only).
+inline NameFold AnsiUpperFold() {
+  NameFold fold = NameFold::Identity();
+  bool single_byte = true;  // no byte of the ANSI code page leads a two-byte character
+  for (int b = 0x80; b < 256; ++b) {
+    if (IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(b))) single_byte = false;
+  }
+  for (int b = 0; b < 256; ++b) {
+    char c = static_cast<char>(b);
+    char upper = c;
+    if (single_byte) {
+      if (b == 0 || LCMapStringA(LOCALE_SYSTEM_DEFAULT, LCMAP_UPPERCASE, &c, 1, &upper, 1) != 1) upper = c;
+    } else if (b >= 'a' && b <= 'z') {
+      upper = static_cast<char>(b - 'a' + 'A');
+    }
+    fold.table[b] = static_cast<unsigned char>(upper);
+  }
+  return fold;
 }
 
 }  // namespace win32_body
