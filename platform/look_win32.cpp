@@ -134,9 +134,11 @@ NameFold LookNameFold(const std::vector<LookedEntry>&) { return AnsiUpperFold();
 bool LookOrderKnown() {
   // NTFS lists a folder in the order of its names' upper-case UTF-16 units;
   // FAT and exFAT in the order of their slots, which renames reshuffle.
-  char system[MAX_PATH + 1] = "";
-  if (!GetVolumeInformationA(nullptr, nullptr, 0, nullptr, nullptr, nullptr, system, sizeof system)) return false;
-  return std::strcmp(system, "NTFS") == 0;
+  // GetVolumeInformationA would tell NTFS apart, but under Wine it reads
+  // the disk's device and, unable to, writes to standard error; until that
+  // is settled the order counts as unknown everywhere: the preview then
+  // names every file that may get a claimed name, and never guesses.
+  return false;
 }
 
 std::u16string LookOrderKey(const std::string& name) {
