@@ -6,8 +6,6 @@
 #include "platform/checked_lines.h"
 #include "platform/failure_path.h"
 #include "vocabulary/codepage.h"
-#include "vocabulary/log_texts.h"
-#include "vocabulary/names.h"
 #include "vocabulary/version.h"
 
 namespace {
@@ -33,17 +31,9 @@ static_assert(kBanner9.size == 38);
 void RunSteps(TextChannel& console, LineInput& input, TextChannel& log) {
   WriteBanner(console, {kBanner1, kBanner2, kBanner3, kBanner4, kBanner5, kBanner6, kBanner7}, kBanner9);
 
-  Check(LogCreate(log, kLogName));
-  SettleInterruptedRename();  // under the log's lock, before the first wait
-  WriteLine(log, kLogHeader);
-
+  OpenRunLog(log);
   Check(ReadLine(input));
-
-  QueueingPass(console, log);
-  WriteLine(log, kLogSecondPass);
-  RenamingPass(console, log);
-
-  Check(LogClose(log));
+  RunBothPasses(console, log);
   Check(ReadLine(input));
 }
 

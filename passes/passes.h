@@ -10,3 +10,12 @@ void QueueingPass(TextChannel& console, TextChannel& log);
 
 // Renames every queued "*._mlt_" file after the tags in its first 1024 bytes.
 void RenamingPass(TextChannel& console, TextChannel& log);
+
+// The run between its two waits, as melotrim makes it: creates the log
+// (a failure ends the run at its start), settles an interrupted stand-in
+// rename under the log's lock and writes the log's header.
+void OpenRunLog(TextChannel& log);
+
+// The queueing pass, the log's line that opens the second pass, the
+// renaming pass and the log's close.
+void RunBothPasses(TextChannel& console, TextChannel& log);

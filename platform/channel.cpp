@@ -18,6 +18,10 @@ constexpr unsigned char kLf = 0x0A;
 // write-out (the close after a failure) never repeats them.
 IoResult WriteHeld(TextChannel& channel) {
   if (channel.held == 0) return 0;
+  if (channel.handle == kDiscardHandle) {  // dropped, as if written
+    channel.held = 0;
+    return 0;
+  }
   int written = FAULT_AT(kDiskFull) ? 0 : NativeWrite(channel.handle, channel.buffer, channel.held);
   if (written < channel.held) {
     std::memmove(channel.buffer, channel.buffer + written, channel.held - written);

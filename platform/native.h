@@ -1,9 +1,19 @@
 // The seam between the portable services (channel.cpp, services_common.cpp)
-// and the platform body under them. Only platform/ includes this header.
+// and the platform body under them. Only platform/ (and melotrim-preview's
+// picture of a folder, preview/picture.cpp) includes this header.
 //
 // Each call here is a system call or two and the translation of the
 // system's error into a failure code (vocabulary/failure_codes.h); the rules that
-// hold on every platform stay above the seam.
+// hold on every platform stay above the seam. Every service that the passes
+// call is defined above it, so that a program can link another body of the
+// folder's calls in place of the system's, as melotrim-preview links its
+// picture of a folder.
+//
+// The body comes in two parts, each a file of its own per platform:
+// - the console (console_posix.cpp, console_win32.cpp): NativeStandardHandles,
+//   NativeWrite, NativeRead, CodeOffset;
+// - the folder (folder_posix.cpp, folder_win32.cpp): everything else here,
+//   and the undo's name lookups (services.h).
 #pragma once
 
 #include <string>
@@ -34,6 +44,29 @@ IoResult NativeLogCreate(const char* name, NativeHandle& handle);
 // system reports that bytes did not reach the file.
 bool NativeClose(NativeHandle handle);
 
+// ---- The folder ----
+
+// Starts the listing of the working directory for `listing.suffix` (which
+// the body may use to list fewer entries; the caller tests it again) and
+// gives its first entry: the name as the system gives it (code page 1251,
+// control bytes unmasked) and whether the system's answers let it stand for
+// a file (`plain`: no link, no special file, a name the program holds
+// exactly and, on Windows, a name that holds no path character). Returns
+// false, with nothing open, when the folder cannot be listed or gives no
+// entry.
+bool NativeListFirst(DirListing& listing, std::string& name, bool& plain);
+
+// The next entry, as NativeListFirst gives it. Returns false at the end of
+// the listing or when it fails.
+bool NativeListNext(DirListing& listing, std::string& name, bool& plain);
+
+// Releases the listing; `listing.native` becomes kNoHandle.
+void NativeListClose(DirListing& listing);
+
+// True when the name exists and is not a directory; false whenever the
+// query fails.
+bool NativeFileExists(const std::string& name);
+
 // Renames without replacing an existing entry; `to` holds no 0x00 byte.
 bool NativeRenameNoReplace(const std::string& from, const std::string& to);
 
@@ -43,6 +76,10 @@ IoResult NativeHeadOpen(OpenedFile& file, const std::string& name);
 
 // Reads up to `size` bytes from the file's start. Returns 0 or a failure code.
 IoResult NativeHeadRead(OpenedFile& file, unsigned char* buffer, int size, int& count);
+
+// Settles a stand-in rename step that a kill interrupted (see
+// SettleInterruptedRename).
+void NativeSettleInterruptedRename();
 
 // ---- The undo's ----
 

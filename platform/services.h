@@ -1,11 +1,15 @@
 // What the program needs of the operating system, in the program's own terms.
 //
 // The rules that hold on every platform (buffering, line input, what a
-// channel looks like when it opens, what a rename refuses, the fault points
-// of test builds) are written once, in channel.cpp and services_common.cpp.
-// Under them, one body per platform holds the system calls and the
-// translation of the system's errors: services_posix.cpp or
-// services_win32.cpp, picked by the build. Their seam is platform/native.h.
+// channel looks like when it opens, which listed entries match and may
+// stand, what a rename refuses, the fault points of test builds) are
+// written once, in channel.cpp and services_common.cpp, and every service
+// that the passes call is defined there. Under them, one body per platform
+// holds the system calls and the translation of the system's errors, in two
+// parts: the console (console_posix.cpp or console_win32.cpp) and the
+// folder (folder_posix.cpp or folder_win32.cpp), picked by the build. Their
+// seam is platform/native.h. melotrim-preview links its picture of a folder
+// (preview/picture.cpp) in place of the folder part.
 //
 // Failure codes (vocabulary/failure_codes.h): every checked operation returns
 // an IoResult, 0 on success or a failure code; each contract below names the
@@ -26,6 +30,10 @@
 using NativeHandle = std::intptr_t;
 // The one "nothing open" value of every handle the services keep.
 constexpr NativeHandle kNoHandle = -1;
+// A channel on this handle drops every byte it is handed, as if written:
+// melotrim-preview runs the passes with both channels on it. No system
+// gives it for a file or a standard handle.
+constexpr NativeHandle kDiscardHandle = -2;
 
 constexpr int kChannelBufferSize = 256;
 constexpr int kLineBufferSize = 256;

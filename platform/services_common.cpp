@@ -1,12 +1,15 @@
 // The services' rules that hold on every platform: what a channel looks
-// like when it opens, the log's write-out before its close, the refusal of a
-// 0x00 in a target name, and the fault points of test builds. The system
-// calls under them come from the platform body (platform/native.h).
+// like when it opens, the log's write-out before its close, which listed
+// entries match and may stand, the refusal of a 0x00 in a target name, and
+// the fault points of test builds. The system calls under them come from
+// the platform body (platform/native.h). Every service that the passes call
+// is defined here or in channel.cpp.
 #include "vocabulary/failure_codes.h"
 #include "platform/fault.h"
 #include "platform/native.h"
 #include "platform/services.h"
 #include "vocabulary/name_rules.h"
+#include "vocabulary/names.h"
 
 DirListing::~DirListing() {
   if (native != kNoHandle) ListClose(*this);
@@ -36,6 +39,42 @@ IoResult LogClose(TextChannel& log) {
   return closed ? 0 : kDiskFull;
 }
 
+namespace {
+
+// Takes a listed entry when its name ends with the listing's suffix: a
+// name holding a control byte is shown with '?' and stands for no file.
+bool TakeListed(const DirListing& listing, bool plain, ListedEntry& entry) {
+  if (!EndsWithIgnoringCase(entry.name, listing.suffix)) return false;
+  entry.may_stand = plain && !HoldsControlByte(entry.name);
+  MaskControlBytes(entry.name);
+  return true;
+}
+
+}  // namespace
+
+bool ListFirst(DirListing& listing, const char* suffix, ListedEntry& entry) {
+  listing.suffix = suffix;
+  bool plain = false;
+  if (!NativeListFirst(listing, entry.name, plain)) return false;
+  if (TakeListed(listing, plain, entry) || ListNext(listing, entry)) return true;
+  ListClose(listing);
+  return false;
+}
+
+bool ListNext(DirListing& listing, ListedEntry& entry) {
+  bool plain = false;
+  while (NativeListNext(listing, entry.name, plain)) {
+    if (TakeListed(listing, plain, entry)) return true;
+  }
+  return false;
+}
+
+void ListClose(DirListing& listing) { NativeListClose(listing); }
+
+bool FileExists(const std::string& name) { return NativeFileExists(name); }
+
+void SettleInterruptedRename() { NativeSettleInterruptedRename(); }
+
 bool RenameNoReplace(const std::string& from, const std::string& to) {
   if (!SystemTakesWhole(to)) return false;
   return NativeRenameNoReplace(from, to);
@@ -50,6 +89,11 @@ IoResult HeadRead(OpenedFile& file, unsigned char* buffer, int size, int& count)
   count = 0;
   if (IoResult code = FAULT_AT(kDeviceFailure)) return code;
   return NativeHeadRead(file, buffer, size, count);
+}
+
+void HeadClose(OpenedFile& file) {
+  (void)NativeClose(file.handle);  // a file only read: nothing of it can be lost
+  file.handle = kNoHandle;
 }
 
 ReadOpenOutcome ReadOpen(OpenedFile& file, const std::string& name, IoResult& failure) {

@@ -19,6 +19,7 @@ HOLD_PROGRAM = None     # path of the helper that holds a file open (same platfo
 NATIVE_PROGRAM = None   # with WINE: the Linux program, to compare the two
 FAULT_PROGRAM = None    # the program built with counted fault points (native)
 UNDO_PROGRAM = None     # melotrim-undo of the same build as the program
+PREVIEW_PROGRAM = None  # melotrim-preview of the same build as the program
 UNDO_FAULT_PROGRAM = None  # melotrim-undo with counted fault points (native)
 EXEC_PREFIX = []        # words before it on the command line
 WORK_ROOT = None        # where the case folders are made: a real disk, not tmpfs

@@ -1,8 +1,9 @@
-// POSIX body of the services, for Linux with glibc, linked by GNU ld or lld:
-// it uses renameat2 (Linux 3.15, glibc 2.28) and __executable_start (the
-// linkers' symbol for the image's first byte). It holds the system calls and
-// the translation of errno into failure codes; the rules above them are
-// portable (channel.cpp, services_common.cpp).
+// POSIX body of the folder's services (the listing, what stands at a name,
+// the rename, the head read, the log file, the undo's looks), for Linux
+// with glibc: it uses renameat2 (Linux 3.15, glibc 2.28). It holds the
+// system calls and the translation of errno into failure codes; the rules
+// above them are portable (services_common.cpp). The console's services are
+// in console_posix.cpp.
 //
 // Windows semantics that the program relies on are rebuilt here:
 // - share mode 0 (no other opener) is an advisory exclusive lock, taken with
@@ -21,8 +22,6 @@
 //   with '?' marks and counts as not existing.
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,6 +34,7 @@
 #include "platform/disk_names_posix.h"
 #include "platform/fault.h"
 #include "platform/native.h"
+#include "platform/posix_body.h"
 #include "platform/rename_record.h"
 #include "platform/services.h"
 #include "vocabulary/codepage.h"
@@ -42,193 +42,13 @@
 #include "vocabulary/name_rules.h"
 #include "vocabulary/names.h"
 
-extern "C" char __executable_start;  // first byte of the program's image (GNU ld, lld)
-
-namespace {
-
-// errno to failure code, with the meaning that the Windows program gives the
-// same condition. Only for opens and reads: writes fail with 101 whatever the
-// reason.
-IoResult FailureCode(int error) {
-  switch (error) {
-    case ENOENT:
-      return kFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kInvalidFilename;  // Windows: path not found, invalid name
-    case EMFILE:
-    case ENFILE:
-      return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EWOULDBLOCK:  // a lock held by another opener: a sharing violation
-    case ETXTBSY:
-    case EBUSY:
-    case EEXIST:
-      return kAccessDenied;
-    case EBADF:
-      return kInvalidHandle;
-    case ENOMEM:
-      return kNotEnoughMemory;
-    case EINVAL:
-      return kInvalidParameter;
-    case ENOSPC:
-    case EDQUOT:
-      return kNoSpaceOnOpen;
-    case EROFS:
-      return kWriteProtected;
-    case ENXIO:
-    case ENODEV:
-      return kDeviceNotReady;
-    default:
-      return kDeviceFailure;  // EIO among them
-  }
-}
-
-// Occupies a closed standard descriptor so that no file opened later takes
-// its number (a log on descriptor 1 would receive the console's bytes).
-// Returns true when the descriptor was closed.
-bool FillIfClosed(int fd) {
-  if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) return false;
-  int filler = open("/dev/null", O_RDWR);
-  if (filler != fd && filler >= 0) close(filler);
-  return true;
-}
-
-// Takes the exclusive lock that every opener of ours takes. Returns 0, or
-// the errno of a refused lock (EWOULDBLOCK: another opener holds it). A
-// filesystem without locks (ENOLCK) lets the program go on unlocked.
-int LockExclusively(int fd) {
-  int rc;
-  // EINTR: a signal came in during the call (a terminal resize, a stopped
-  // and continued process). Nothing was locked and the call is only to be
-  // made again: the program ends on no signal it catches, so the retry
-  // never loops for long. The same holds for every EINTR retry below.
-  do rc = flock(fd, LOCK_EX | LOCK_NB);
-  while (rc != 0 && errno == EINTR);
-  return rc != 0 && errno != ENOLCK ? errno : 0;
-}
-
-// Gives the open file exclusively to us, as share mode 0 does on Windows:
-// refuses a read-only file (no write permission bit) and a file that another
-// opener holds locked. Returns 0 or a failure code, with the file's status in
-// `st`; closes fd on failure.
-IoResult HoldExclusively(int fd, struct stat& st) {
-  IoResult code = 0;
-  if (fstat(fd, &st) != 0) {
-    code = FailureCode(errno);
-  } else if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    code = kAccessDenied;
-  } else if (int error = LockExclusively(fd)) {
-    code = FailureCode(error);
-  }
-  if (code != 0) close(fd);
-  return code;
-}
-
-// What stands at a name, asked without opening it: an O_PATH descriptor
-// opens no device and no FIFO and, with O_NOFOLLOW, refers to a link itself
-// rather than to what it points to. Returns the descriptor with the entry's
-// status in `st`, or -1 with errno.
-int LookAt(const char* disk, struct stat& st) {
-  int look = open(disk, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (look < 0) return -1;
-  if (fstat(look, &st) != 0) {
-    int error = errno;
-    close(look);
-    errno = error;
-    return -1;
-  }
-  return look;
-}
-
-// Opens, with `flags`, the entry that `look` (from LookAt, a regular file)
-// refers to: through /proc/self/fd, so that the entry opened is the one
-// checked, whatever took its name since. Without /proc (not mounted in a
-// container or a chroot), the name is opened as before the O_PATH check
-// came: O_NOFOLLOW and O_NONBLOCK keep a link or a FIFO that took the name
-// since from being followed or waited for, and the caller's check after the
-// open refuses it. Returns the descriptor or -1 with errno; `look` stays
-// open.
-int OpenLooked(int look, const char* disk, int flags) {
-  char path[32];
-  std::snprintf(path, sizeof path, "/proc/self/fd/%d", look);
-  int fd = open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd >= 0 || errno != ENOENT) return fd;
-  if (access("/proc/self/fd", F_OK) == 0) return -1;  // /proc is there: the ENOENT was the file's
-  fd = open(disk, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  struct stat looked, opened;
-  if (fd >= 0 && (fstat(look, &looked) != 0 || fstat(fd, &opened) != 0 || looked.st_dev != opened.st_dev ||
-                  looked.st_ino != opened.st_ino)) {
-    close(fd);
-    errno = EACCES;  // another entry took the name since it was looked at
-    return -1;
-  }
-  return fd;
-}
-
-// A standard handle that the parent left non-blocking (some terminals and
-// tools do) answers EAGAIN when its pipe is full or empty: that is no
-// failure, so wait until it is ready. Returns false when the wait itself
-// fails; then the caller takes the error as it came.
-bool WaitUntilReady(NativeHandle handle, short events) {
-  pollfd ready = {static_cast<int>(handle), events, 0};
-  int rc;
-  do rc = poll(&ready, 1, -1);
-  while (rc < 0 && errno == EINTR);
-  return rc > 0;
-}
-
-}  // namespace
-
-void NativeStandardHandles(NativeHandle& output, bool& output_device, NativeHandle& input) {
-  // A closed output pipe must be a failed write (101), as on Windows, not a
-  // signal that kills the process before it can report.
-  signal(SIGPIPE, SIG_IGN);
-  bool input_closed = FillIfClosed(0);
-  bool output_closed = FillIfClosed(1);
-  FillIfClosed(2);
-
-  output = output_closed ? kNoHandle : 1;
-  struct stat st;
-  output_device = !output_closed && fstat(1, &st) == 0 && S_ISCHR(st.st_mode);
-  input = input_closed ? kNoHandle : 0;
-}
-
-std::uint32_t CodeOffset(const void* address) {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) -
-                                    reinterpret_cast<std::uintptr_t>(&__executable_start));
-}
-
-int NativeWrite(NativeHandle handle, const unsigned char* bytes, int size) {
-  int done = 0;
-  while (done < size) {
-    ssize_t n = write(static_cast<int>(handle), bytes + done, static_cast<std::size_t>(size - done));
-    if (n < 0 && errno == EINTR) continue;  // nothing written: a signal came first
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitUntilReady(handle, POLLOUT)) continue;
-    if (n <= 0) break;  // an error, or a device that takes nothing: the write is short
-    done += static_cast<int>(n);
-  }
-  return done;
-}
-
-IoResult NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count) {
-  count = 0;
-  for (;;) {
-    ssize_t n = read(static_cast<int>(handle), bytes, static_cast<std::size_t>(size));
-    if (n >= 0) {
-      count = static_cast<int>(n);
-      return 0;
-    }
-    int error = errno;
-    if (error == EINTR) continue;  // nothing read: a signal came first (Ctrl+C ends the process by itself)
-    if ((error == EAGAIN || error == EWOULDBLOCK) && WaitUntilReady(handle, POLLIN)) continue;
-    if (error == EPIPE) return 0;  // a broken pipe reads as the end of input
-    return FailureCode(error);
-  }
-}
+using posix_body::FailureCode;
+using posix_body::FolderNameMax;
+using posix_body::HoldExclusively;
+using posix_body::LockExclusively;
+using posix_body::LookAt;
+using posix_body::OpenLooked;
+using posix_body::PlainEntry;
 
 IoResult NativeLogCreate(const char* log_name, NativeHandle& handle) {
   char disk[kDiskNameSize];
@@ -293,52 +113,36 @@ bool NativeClose(NativeHandle handle) {
 // listing's suffix: a queued name ends in "._mlt_", not ".mid", and a target
 // name ends in ".mid", not "._mlt_". Entries that are not renamed come exactly
 // once.
-bool ListFirst(DirListing& listing, const char* suffix, ListedEntry& entry) {
+bool NativeListFirst(DirListing& listing, std::string& name, bool& plain) {
   DIR* dir = opendir(".");
   if (dir == nullptr) return false;
   listing.native = reinterpret_cast<NativeHandle>(dir);
-  listing.suffix = suffix;
-  if (ListNext(listing, entry)) return true;
-  ListClose(listing);
+  if (NativeListNext(listing, name, plain)) return true;
+  NativeListClose(listing);
   return false;
 }
 
-namespace {
-
-// A regular file or a folder of its own; not a link, a FIFO, a socket or a
-// device. The listing tells most file systems' entry types for free; the
-// others are asked, without following a link.
-bool PlainEntry(DIR* dir, const dirent* entry) {
-  if (entry->d_type == DT_REG || entry->d_type == DT_DIR) return true;
-  if (entry->d_type != DT_UNKNOWN) return false;
-  struct stat st;
-  if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
-}
-
-}  // namespace
-
-bool ListNext(DirListing& listing, ListedEntry& entry) {
+bool NativeListNext(DirListing& listing, std::string& name, bool& plain) {
   DIR* dir = reinterpret_cast<DIR*>(listing.native);
   for (;;) {
     // The end of the listing and a failed step both end the pass alike.
     dirent* found = readdir(dir);
     if (found == nullptr) return false;
-    bool exact = ProgramName(found->d_name, entry.name);
+    bool exact = ProgramName(found->d_name, name);
     // A '?' stands for one byte or more of the disk name, so the name fits.
-    if (!EndsWithIgnoringCase(entry.name, listing.suffix)) continue;
-    entry.may_stand = exact && !HoldsControlByte(entry.name) && PlainEntry(dir, found);
-    MaskControlBytes(entry.name);
+    // Only a matching entry's type is asked for.
+    if (!EndsWithIgnoringCase(name, listing.suffix)) continue;
+    plain = exact && PlainEntry(dir, found);
     return true;
   }
 }
 
-void ListClose(DirListing& listing) {
+void NativeListClose(DirListing& listing) {
   closedir(reinterpret_cast<DIR*>(listing.native));
   listing.native = kNoHandle;
 }
 
-bool FileExists(const std::string& name) {
+bool NativeFileExists(const std::string& name) {
   char disk[kDiskNameSize];
   if (DiskName(name, disk) == nullptr) return false;
   struct stat st;
@@ -368,23 +172,6 @@ struct RenameWays {
   bool no_links = false;             // link answered that the file system has no hard links
 };
 RenameWays known_ways;
-
-// The longest name, in bytes of its disk name, that the working directory
-// takes, asked of the system once (the folder stays the same). 255 where
-// the system gives no limit.
-std::size_t FolderNameMax() {
-  if (long forced = FAULT_NAME_MAX(); forced > 0) return static_cast<std::size_t>(forced);
-  static const std::size_t limit = [] {
-    long max = -1;
-    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      max = fpathconf(dir, _PC_NAME_MAX);
-      close(dir);
-    }
-    return max > 0 ? static_cast<std::size_t>(max) : std::size_t{255};
-  }();
-  return limit;
-}
 
 // What the steps of a stand-in way came to.
 enum class StepOutcome {
@@ -506,7 +293,7 @@ AtTarget TargetOfStep(const RenameRecord& step, bool from_present, const struct 
 
 }  // namespace
 
-void SettleInterruptedRename() {
+void NativeSettleInterruptedRename() {
   // Looked at before it is opened: only a regular file with one name is
   // read, never a FIFO, a device or a link of that name.
   struct stat record_st;
@@ -595,11 +382,6 @@ IoResult NativeHeadRead(OpenedFile& file, unsigned char* buffer, int size, int& 
     count += static_cast<int>(n);
   }
   return 0;
-}
-
-void HeadClose(OpenedFile& file) {
-  close(static_cast<int>(file.handle));
-  file.handle = kNoHandle;
 }
 
 // ---- The undo's services ----

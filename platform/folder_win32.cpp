@@ -1,103 +1,26 @@
-// Win32 body of the services: kernel32 calls that every Windows since XP has,
-// and nothing of the C runtime's file or console layers, so that no code
-// page is set or converted and no text mode touches a byte. It holds the
-// system calls and the translation of Windows errors into failure codes; the
-// rules above them are portable (channel.cpp, services_common.cpp).
+// Win32 body of the folder's services (the listing, what stands at a name,
+// the rename, the head read, the log file, the undo's looks): kernel32
+// calls that every Windows since XP has, and nothing of the C runtime's
+// file layer. It holds the system calls and the translation of Windows
+// errors into failure codes; the rules above them are portable
+// (services_common.cpp). The console's services are in console_win32.cpp.
 #include <windows.h>
 
 #include <cstring>
 
-#include "platform/windows_entry_rules.h"
 #include "platform/native.h"
 #include "platform/services.h"
+#include "platform/win32_body.h"
+#include "platform/windows_entry_rules.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/names.h"
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;  // first byte of the program's image
-
-namespace {
-
-// Windows error to failure code: device errors 19..31 become 150..162; a
-// sharing violation, a directory that is not empty and a name that exists
-// already all read as access denied; every other code passes unchanged.
-IoResult FailureCode(DWORD error) {
-  if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) return static_cast<int>(error) + kDeviceErrorShift;
-  if (error == ERROR_SHARING_VIOLATION || error == ERROR_DIR_NOT_EMPTY || error == ERROR_ALREADY_EXISTS) {
-    return kAccessDenied;
-  }
-  return static_cast<int>(error);
-}
-
-// The failure code of a call that just failed. Wine does not always set an
-// error code for a failing call: then `fallback` stands for it.
-IoResult LastFailure(IoResult fallback) {
-  DWORD error = GetLastError();
-  return error == ERROR_SUCCESS ? fallback : FailureCode(error);
-}
-
-HANDLE Native(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
-
-bool AnsiLeadByte(unsigned char byte) { return IsDBCSLeadByteEx(CP_ACP, byte) != 0; }
-
-NativeHandle FromNative(HANDLE handle) {
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return kNoHandle;
-  return reinterpret_cast<NativeHandle>(handle);
-}
-
-}  // namespace
-
-void NativeStandardHandles(NativeHandle& output, bool& output_device, NativeHandle& input) {
-  output = FromNative(GetStdHandle(STD_OUTPUT_HANDLE));
-  output_device = output != kNoHandle && GetFileType(Native(output)) == FILE_TYPE_CHAR;
-  input = FromNative(GetStdHandle(STD_INPUT_HANDLE));
-}
-
-std::uint32_t CodeOffset(const void* address) {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) -
-                                    reinterpret_cast<std::uintptr_t>(&__ImageBase));
-}
-
-int NativeWrite(NativeHandle handle, const unsigned char* bytes, int size) {
-  if (handle == kNoHandle) return 0;
-  DWORD written = 0;
-  // One write, as the channel's blocks go out one at a time. WriteFile can
-  // report success for fewer bytes than it was handed (Wine does for a full
-  // disk): the caller compares the count.
-  if (!WriteFile(Native(handle), bytes, static_cast<DWORD>(size), &written, nullptr)) return 0;
-  return static_cast<int>(written);
-}
-
-IoResult NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count) {
-  count = 0;
-  if (handle == kNoHandle) return kInvalidHandle;
-  DWORD got = 0;
-  SetLastError(ERROR_SUCCESS);
-  DWORD mode;
-  if (GetConsoleMode(Native(handle), &mode)) {
-    // A console. Since Windows 8, ReadFile answers Ctrl+C or Ctrl+Break at
-    // a console with success, no bytes and no error code: the same as the
-    // end of input, while the system's handler is about to end the process.
-    // ReadConsoleA tells the two apart: an interrupted read leaves
-    // ERROR_OPERATION_ABORTED (whether it reports success or failure), and
-    // Ctrl+Z comes through as the byte 0x1A, which the line input knows.
-    BOOL read = ReadConsoleA(Native(handle), bytes, static_cast<DWORD>(size), &got, nullptr);
-    if (got == 0 && GetLastError() == ERROR_OPERATION_ABORTED) return kReadInterrupted;
-    if (read) {
-      count = static_cast<int>(got);
-      return 0;
-    }
-    return LastFailure(kInvalidHandle);
-  }
-  // Redirected input: a file or a pipe.
-  if (ReadFile(Native(handle), bytes, static_cast<DWORD>(size), &got, nullptr)) {
-    count = static_cast<int>(got);
-    return 0;
-  }
-  DWORD error = GetLastError();
-  if (error == ERROR_BROKEN_PIPE) return 0;  // the writer went away: the end of input
-  if (error == ERROR_OPERATION_ABORTED) return kReadInterrupted;  // Windows 7's ReadFile at a console
-  return LastFailure(kInvalidHandle);
-}
+using win32_body::AnsiLeadByte;
+using win32_body::AnsiUpperFold;
+using win32_body::FailureCode;
+using win32_body::FromNative;
+using win32_body::LastFailure;
+using win32_body::Native;
 
 IoResult NativeLogCreate(const char* name, NativeHandle& handle) {
   // OPEN_ALWAYS, not CREATE_ALWAYS, and the reparse point itself rather than
@@ -147,50 +70,44 @@ bool NativeClose(NativeHandle handle) { return CloseHandle(Native(handle)) != 0;
 
 namespace {
 
-// Takes a found entry when its long name ends with the suffix.
-bool TakeEntry(const WIN32_FIND_DATAA& found, const char* suffix, ListedEntry& entry) {
-  if (!EndsWithIgnoringCase(found.cFileName, suffix)) return false;
-  entry.may_stand = WindowsEntryMayStand(found.dwFileAttributes, found.dwReserved0, found.cFileName, AnsiLeadByte);
-  entry.name.assign(found.cFileName);
-  MaskControlBytes(entry.name);
-  return true;
+// A found entry's name, and whether it may stand for a file.
+void TakeFound(const WIN32_FIND_DATAA& found, std::string& name, bool& plain) {
+  name.assign(found.cFileName);
+  plain = WindowsEntryMayStand(found.dwFileAttributes, found.dwReserved0, found.cFileName, AnsiLeadByte);
 }
 
 }  // namespace
 
 // FindFirstFileA matches a pattern against the 8.3 short names too: "*.mid"
 // would take up "notes.middle" by its short name NOTES~1.MID, a file that is
-// no .mid file. Only entries whose long name ends with the suffix count.
-bool ListFirst(DirListing& listing, const char* suffix, ListedEntry& entry) {
+// no .mid file. The portable listing takes only entries whose long name
+// ends with the suffix.
+bool NativeListFirst(DirListing& listing, std::string& name, bool& plain) {
   char pattern[16] = "*";
-  std::strncat(pattern, suffix, sizeof pattern - 2);
+  std::strncat(pattern, listing.suffix, sizeof pattern - 2);
   WIN32_FIND_DATAA found;
   HANDLE find = FindFirstFileA(pattern, &found);
   if (find == INVALID_HANDLE_VALUE) return false;
   listing.native = reinterpret_cast<NativeHandle>(find);
-  listing.suffix = suffix;
-  if (TakeEntry(found, suffix, entry)) return true;
-  if (ListNext(listing, entry)) return true;
-  ListClose(listing);
-  return false;
+  TakeFound(found, name, plain);
+  return true;
 }
 
-bool ListNext(DirListing& listing, ListedEntry& entry) {
+bool NativeListNext(DirListing& listing, std::string& name, bool& plain) {
   WIN32_FIND_DATAA found;
   // The end of the listing (ERROR_NO_MORE_FILES) and a failed step both end
   // the pass alike.
-  while (FindNextFileA(Native(listing.native), &found)) {
-    if (TakeEntry(found, listing.suffix, entry)) return true;
-  }
-  return false;
+  if (!FindNextFileA(Native(listing.native), &found)) return false;
+  TakeFound(found, name, plain);
+  return true;
 }
 
-void ListClose(DirListing& listing) {
+void NativeListClose(DirListing& listing) {
   FindClose(Native(listing.native));
   listing.native = kNoHandle;
 }
 
-bool FileExists(const std::string& name) {
+bool NativeFileExists(const std::string& name) {
   DWORD attributes = GetFileAttributesA(name.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
@@ -206,7 +123,7 @@ bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
 
 // MoveFileA renames without replacing in one call: no step is ever left
 // half made.
-void SettleInterruptedRename() {}
+void NativeSettleInterruptedRename() {}
 
 IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
   SetLastError(ERROR_SUCCESS);
@@ -228,11 +145,6 @@ IoResult NativeHeadRead(OpenedFile& file, unsigned char* buffer, int size, int& 
     count += static_cast<int>(got);
   }
   return 0;
-}
-
-void HeadClose(OpenedFile& file) {
-  CloseHandle(Native(file.handle));
-  file.handle = kNoHandle;
 }
 
 // ---- The undo's services ----
@@ -292,20 +204,7 @@ ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResu
 
 NameLookups StartNameLookups() {
   NameLookups lookups;
-  bool single_byte = true;  // no byte of the ANSI code page leads a two-byte character
-  for (int b = 0x80; b < 256; ++b) {
-    if (IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(b))) single_byte = false;
-  }
-  for (int b = 0; b < 256; ++b) {
-    char c = static_cast<char>(b);
-    char upper = c;
-    if (single_byte) {
-      if (b == 0 || LCMapStringA(LOCALE_SYSTEM_DEFAULT, LCMAP_UPPERCASE, &c, 1, &upper, 1) != 1) upper = c;
-    } else if (b >= 'a' && b <= 'z') {
-      upper = static_cast<char>(b - 'a' + 'A');
-    }
-    lookups.fold.table[b] = static_cast<unsigned char>(upper);
-  }
+  lookups.fold = AnsiUpperFold();
   return lookups;
 }
 

@@ -1,0 +1,17 @@
+#include "passes/passes.h"
+#include "platform/checked_lines.h"
+#include "vocabulary/log_texts.h"
+#include "vocabulary/names.h"
+
+void OpenRunLog(TextChannel& log) {
+  Check(LogCreate(log, kLogName));
+  SettleInterruptedRename();  // under the log's lock, before the first wait
+  WriteLine(log, kLogHeader);
+}
+
+void RunBothPasses(TextChannel& console, TextChannel& log) {
+  QueueingPass(console, log);
+  WriteLine(log, kLogSecondPass);
+  RenamingPass(console, log);
+  Check(LogClose(log));
+}

@@ -1,0 +1,210 @@
+// POSIX body of melotrim-preview's look at the folder: system calls that
+// read, never write, with the folder part's verdicts (posix_body.h). Files
+// are opened through an O_PATH look first, as the folder part opens them,
+// and then for reading with O_NOATIME where the system allows it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/disk_names_posix.h"
+#include "platform/look.h"
+#include "platform/posix_body.h"
+#include "platform/system_name_rules.h"
+#include "vocabulary/codepage.h"
+
+using posix_body::FailureCode;
+using posix_body::FolderNameMax;
+using posix_body::LockExclusively;
+using posix_body::LookAt;
+using posix_body::OpenLooked;
+using posix_body::PlainEntry;
+
+namespace {
+
+EntryKind KindOf(DIR* dir, const dirent* found) {
+  unsigned char type = found->d_type;
+  if (type == DT_UNKNOWN) {
+    struct stat st;
+    if (fstatat(dirfd(dir), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::kNone;
+    return S_ISREG(st.st_mode) ? EntryKind::kFile : S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kSpecial;
+  }
+  return type == DT_REG ? EntryKind::kFile : type == DT_DIR ? EntryKind::kDirectory : EntryKind::kSpecial;
+}
+
+// Opens a regular file of the folder for reading, through an O_PATH look:
+// no FIFO or device is opened, no link followed. O_NOATIME keeps its access
+// time; a file of another owner refuses it (EPERM), and is opened without.
+// Returns the descriptor, or -1 with errno; `st` gets the look's status.
+int OpenForReading(const std::string& name, struct stat& st) {
+  char disk[kDiskNameSize];
+  if (DiskName(name, disk) == nullptr) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  int look = LookAt(disk, st);
+  if (look < 0) return -1;
+  int fd = -1;
+  if (S_ISLNK(st.st_mode)) {
+    errno = ELOOP;
+  } else if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+  } else if (S_ISSOCK(st.st_mode)) {
+    errno = ENXIO;
+  } else if (!S_ISREG(st.st_mode)) {
+    errno = EACCES;
+  } else {
+    fd = OpenLooked(look, disk, O_RDONLY | O_NOATIME);
+    if (fd < 0 && errno == EPERM) fd = OpenLooked(look, disk, O_RDONLY);
+  }
+  int error = errno;
+  close(look);
+  errno = error;
+  return fd;
+}
+
+int ReadUpTo(int fd, unsigned char* buffer, int size) {
+  int count = 0;
+  while (count < size) {
+    ssize_t n = read(fd, buffer + count, static_cast<std::size_t>(size - count));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    count += static_cast<int>(n);
+  }
+  return count;
+}
+
+// Whether another opener holds the file: the lock that every opener of ours
+// takes, asked and at once given back.
+bool Held(int fd) {
+  if (LockExclusively(fd) == EWOULDBLOCK) return true;
+  flock(fd, LOCK_UN);
+  return false;
+}
+
+}  // namespace
+
+bool LookAtFolder(std::vector<LookedEntry>& entries) {
+  DIR* dir = opendir(".");
+  if (dir == nullptr) return false;
+  LookedEntry entry;
+  while (dirent* found = readdir(dir)) {
+    if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0) continue;
+    bool exact = ProgramName(found->d_name, entry.name);
+    entry.plain = exact && PlainEntry(dir, found);
+    entry.kind = KindOf(dir, found);
+    entries.push_back(entry);
+  }
+  closedir(dir);
+  return true;
+}
+
+HeadLook LookAtHead(const std::string& name, unsigned char* buffer, int size, int& count, IoResult& failure) {
+  count = 0;
+  failure = 0;
+  struct stat st;
+  int fd = OpenForReading(name, st);
+  if (fd < 0) {
+    failure = FailureCode(errno);
+    return HeadLook::kUnreadable;
+  }
+  HeadLook outcome = HeadLook::kRead;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    outcome = HeadLook::kReadOnly;  // refused as the folder part refuses it, even to root
+  } else if (Held(fd)) {
+    outcome = HeadLook::kHeld;
+  } else {
+    count = ReadUpTo(fd, buffer, size);
+    if (count < 0) {
+      failure = FailureCode(errno);
+      count = 0;
+      outcome = HeadLook::kUnreadable;
+    }
+  }
+  if (outcome == HeadLook::kReadOnly || outcome == HeadLook::kHeld) failure = kAccessDenied;
+  close(fd);
+  return outcome;
+}
+
+bool LookSameContents(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  int fa = OpenForReading(a, sa);
+  if (fa < 0) return false;
+  int fb = OpenForReading(b, sb);
+  bool same = fb >= 0 && sa.st_size == sb.st_size;
+  unsigned char ba[65536], bb[65536];
+  while (same) {
+    int na = ReadUpTo(fa, ba, sizeof ba);
+    int nb = ReadUpTo(fb, bb, sizeof bb);
+    same = na == nb && na >= 0 && std::memcmp(ba, bb, static_cast<std::size_t>(na)) == 0;
+    if (na <= 0) break;
+  }
+  close(fa);
+  if (fb >= 0) close(fb);
+  return same;
+}
+
+IoResult LookAtLog(const char* name, bool& held) {
+  held = false;
+  char disk[kDiskNameSize];
+  if (DiskName(name, disk) == nullptr) return kInvalidFilename;
+  struct stat st;
+  int look = LookAt(disk, st);
+  if (look < 0) {
+    if (errno != ENOENT) return FailureCode(errno);
+    // A new log: the folder must take a new file.
+    return faccessat(AT_FDCWD, ".", W_OK, AT_EACCESS) == 0 ? 0 : FailureCode(errno);
+  }
+  close(look);
+  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return kAccessDenied;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return kAccessDenied;
+  if (faccessat(AT_FDCWD, disk, W_OK, AT_EACCESS) != 0) return FailureCode(errno);
+  int fd = OpenForReading(name, st);
+  if (fd < 0) return 0;  // a file we may write but not read: its create is not refused for that
+  held = Held(fd);
+  close(fd);
+  return held ? kAccessDenied : 0;
+}
+
+NameFold LookNameFold(const std::vector<LookedEntry>& entries) {
+  // A listed name with small letters, asked for in capitals: found while
+  // no entry is so spelled, the folder ignores letter case (as the undo
+  // finds out with its log).
+  for (const LookedEntry& entry : entries) {
+    if (!entry.plain) continue;
+    std::string capitals = entry.name;
+    bool small = false;
+    for (char& c : capitals) {
+      if (c >= 'a' && c <= 'z') {
+        c = static_cast<char>(c - 'a' + 'A');
+        small = true;
+      }
+    }
+    if (!small) continue;
+    for (const LookedEntry& other : entries) {
+      if (other.name == capitals) return NameFold::Identity();  // two entries: case is told apart
+    }
+    char disk[kDiskNameSize];
+    struct stat st;
+    bool found = DiskName(capitals, disk) != nullptr && lstat(disk, &st) == 0;
+    return found ? kCp1251Fold : NameFold::Identity();
+  }
+  return NameFold::Identity();
+}
+
+bool LookOrderKnown() { return false; }  // hash order on ext4, slot order on FAT: never known in advance
+
+std::u16string LookOrderKey(const std::string&) { return {}; }
+
+bool LookAnsiLeadByte(unsigned char) { return false; }  // names are code page 1251
+
+NameRefusal LookNameRefusal(const std::string& name) {
+  char disk[kDiskNameSize];
+  if (DiskName(name, disk) == nullptr) return NameRefusal::kNameTooLong;
+  return PosixNameRefusal(std::strlen(disk), FolderNameMax());
+}

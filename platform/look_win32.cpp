@@ -1,0 +1,165 @@
+// Win32 body of melotrim-preview's look at the folder: kernel32 calls that
+// read, never write, with the folder part's verdicts (windows_entry_rules.h,
+// win32_body.h). A file is opened for reading with share mode 0, which a
+// holder of the file refuses with a sharing violation, as it refuses the
+// renaming pass's open.
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/look.h"
+#include "platform/system_name_rules.h"
+#include "platform/win32_body.h"
+#include "platform/windows_entry_rules.h"
+
+using win32_body::AnsiLeadByte;
+using win32_body::AnsiUpperFold;
+using win32_body::FailureCode;
+
+namespace {
+
+HANDLE OpenForReading(const std::string& name, DWORD share) {
+  return CreateFileA(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool ReadUpTo(HANDLE file, unsigned char* buffer, int size, int& count) {
+  count = 0;
+  while (count < size) {
+    DWORD got = 0;
+    if (!ReadFile(file, buffer + count, static_cast<DWORD>(size - count), &got, nullptr)) return false;
+    if (got == 0) break;
+    count += static_cast<int>(got);
+  }
+  return true;
+}
+
+std::size_t Utf16Units(const std::string& name) {
+  if (name.empty()) return 0;
+  int units = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+  return units > 0 ? static_cast<std::size_t>(units) : name.size();
+}
+
+}  // namespace
+
+bool LookAtFolder(std::vector<LookedEntry>& entries) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA("*", &found);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  LookedEntry entry;
+  do {
+    if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0) continue;
+    entry.name.assign(found.cFileName);
+    entry.plain = WindowsEntryMayStand(found.dwFileAttributes, found.dwReserved0, found.cFileName, AnsiLeadByte);
+    entry.kind = IsWindowsLink(found.dwFileAttributes, found.dwReserved0)   ? EntryKind::kSpecial
+                 : (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory
+                                                                             : EntryKind::kFile;
+    entries.push_back(entry);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return true;
+}
+
+HeadLook LookAtHead(const std::string& name, unsigned char* buffer, int size, int& count, IoResult& failure) {
+  count = 0;
+  failure = 0;
+  DWORD attributes = GetFileAttributesA(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    failure = kAccessDenied;
+    return HeadLook::kReadOnly;
+  }
+  SetLastError(ERROR_SUCCESS);
+  HANDLE file = OpenForReading(name, 0);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+      failure = kAccessDenied;
+      return HeadLook::kHeld;
+    }
+    failure = error == ERROR_SUCCESS ? kAccessDenied : FailureCode(error);
+    return HeadLook::kUnreadable;
+  }
+  HeadLook outcome = HeadLook::kRead;
+  if (!ReadUpTo(file, buffer, size, count)) {
+    DWORD error = GetLastError();
+    failure = error == ERROR_SUCCESS ? kInvalidHandle : FailureCode(error);
+    outcome = HeadLook::kUnreadable;
+  }
+  CloseHandle(file);
+  return outcome;
+}
+
+bool LookSameContents(const std::string& a, const std::string& b) {
+  HANDLE fa = OpenForReading(a, FILE_SHARE_READ);
+  if (fa == INVALID_HANDLE_VALUE) return false;
+  HANDLE fb = OpenForReading(b, FILE_SHARE_READ);
+  LARGE_INTEGER sa, sb;
+  bool same = fb != INVALID_HANDLE_VALUE && GetFileSizeEx(fa, &sa) && GetFileSizeEx(fb, &sb) &&
+              sa.QuadPart == sb.QuadPart;
+  static unsigned char ba[65536], bb[65536];
+  while (same) {
+    int na = 0, nb = 0;
+    same = ReadUpTo(fa, ba, sizeof ba, na) && ReadUpTo(fb, bb, sizeof bb, nb) && na == nb &&
+           std::memcmp(ba, bb, static_cast<std::size_t>(na)) == 0;
+    if (na == 0) break;
+  }
+  CloseHandle(fa);
+  if (fb != INVALID_HANDLE_VALUE) CloseHandle(fb);
+  return same;
+}
+
+IoResult LookAtLog(const char* name, bool& held) {
+  held = false;
+  WIN32_FIND_DATAA entry;
+  if (std::strpbrk(name, "?*") != nullptr) return kInvalidFilename;
+  HANDLE find = FindFirstFileA(name, &entry);
+  if (find == INVALID_HANDLE_VALUE) return 0;  // a new log; the folder's refusal to take one is not foreseen
+  FindClose(find);
+  SetLastError(ERROR_SUCCESS);
+  HANDLE file = OpenForReading(name, 0);
+  DWORD links = 1;
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    if (held) return kAccessDenied;
+  } else {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(file, &info)) links = info.nNumberOfLinks;
+    CloseHandle(file);
+  }
+  return WindowsLogCheck(entry.dwFileAttributes, links, entry.dwReserved0);
+}
+
+NameFold LookNameFold(const std::vector<LookedEntry>&) { return AnsiUpperFold(); }
+
+bool LookOrderKnown() {
+  // NTFS lists a folder in the order of its names' upper-case UTF-16 units;
+  // FAT and exFAT in the order of their slots, which renames reshuffle.
+  // GetVolumeInformationA would tell NTFS apart, but under Wine it reads
+  // the disk's device and, unable to, writes to standard error; until that
+  // is settled the order counts as unknown everywhere: the preview then
+  // names every file that may get a claimed name, and never guesses.
+  return false;
+}
+
+std::u16string LookOrderKey(const std::string& name) {
+  std::size_t units = Utf16Units(name);
+  std::wstring wide(units, L'\0');
+  if (units > 0) {
+    MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), static_cast<int>(units));
+    CharUpperBuffW(wide.data(), static_cast<DWORD>(units));
+  }
+  return std::u16string(wide.begin(), wide.end());
+}
+
+bool LookAnsiLeadByte(unsigned char byte) { return AnsiLeadByte(byte); }
+
+NameRefusal LookNameRefusal(const std::string& name) {
+  static const std::size_t folder_units = [] {
+    wchar_t folder[32768];
+    DWORD n = GetCurrentDirectoryW(32768, folder);
+    // "C:\" ends with its backslash; "C:\Music" does not.
+    if (n > 0 && folder[n - 1] == L'\\') --n;
+    return static_cast<std::size_t>(n);
+  }();
+  return WindowsNameRefusal(name, Utf16Units(name), folder_units);
+}

@@ -1,0 +1,162 @@
+// What the two halves of the POSIX body share, and the read-only look of
+// melotrim-preview with them: the translation of errno into failure codes
+// and the looks at an entry before it is opened. Only the POSIX body's files
+// (console_posix.cpp, folder_posix.cpp, look_posix.cpp) include it.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/fault.h"
+#include "vocabulary/failure_codes.h"
+
+namespace posix_body {
+
+// errno to failure code, with the meaning that the Windows program gives the
+// same condition. Only for opens and reads: writes fail with 101 whatever the
+// reason.
+inline IoResult FailureCode(int error) {
+  switch (error) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kInvalidFilename;  // Windows: path not found, invalid name
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EWOULDBLOCK:  // a lock held by another opener: a sharing violation
+    case ETXTBSY:
+    case EBUSY:
+    case EEXIST:
+      return kAccessDenied;
+    case EBADF:
+      return kInvalidHandle;
+    case ENOMEM:
+      return kNotEnoughMemory;
+    case EINVAL:
+      return kInvalidParameter;
+    case ENOSPC:
+    case EDQUOT:
+      return kNoSpaceOnOpen;
+    case EROFS:
+      return kWriteProtected;
+    case ENXIO:
+    case ENODEV:
+      return kDeviceNotReady;
+    default:
+      return kDeviceFailure;  // EIO among them
+  }
+}
+
+// Takes the exclusive lock that every opener of ours takes. Returns 0, or
+// the errno of a refused lock (EWOULDBLOCK: another opener holds it). A
+// filesystem without locks (ENOLCK) lets the program go on unlocked.
+inline int LockExclusively(int fd) {
+  int rc;
+  // EINTR: a signal came in during the call (a terminal resize, a stopped
+  // and continued process). Nothing was locked and the call is only to be
+  // made again: the program ends on no signal it catches, so the retry
+  // never loops for long. The same holds for every EINTR retry below.
+  do rc = flock(fd, LOCK_EX | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  return rc != 0 && errno != ENOLCK ? errno : 0;
+}
+
+// Gives the open file exclusively to us, as share mode 0 does on Windows:
+// refuses a read-only file (no write permission bit) and a file that another
+// opener holds locked. Returns 0 or a failure code, with the file's status in
+// `st`; closes fd on failure.
+inline IoResult HoldExclusively(int fd, struct stat& st) {
+  IoResult code = 0;
+  if (fstat(fd, &st) != 0) {
+    code = FailureCode(errno);
+  } else if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    code = kAccessDenied;
+  } else if (int error = LockExclusively(fd)) {
+    code = FailureCode(error);
+  }
+  if (code != 0) close(fd);
+  return code;
+}
+
+// What stands at a name, asked without opening it: an O_PATH descriptor
+// opens no device and no FIFO and, with O_NOFOLLOW, refers to a link itself
+// rather than to what it points to. Returns the descriptor with the entry's
+// status in `st`, or -1 with errno.
+inline int LookAt(const char* disk, struct stat& st) {
+  int look = open(disk, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (look < 0) return -1;
+  if (fstat(look, &st) != 0) {
+    int error = errno;
+    close(look);
+    errno = error;
+    return -1;
+  }
+  return look;
+}
+
+// Opens, with `flags`, the entry that `look` (from LookAt, a regular file)
+// refers to: through /proc/self/fd, so that the entry opened is the one
+// checked, whatever took its name since. Without /proc (not mounted in a
+// container or a chroot), the name is opened as before the O_PATH check
+// came: O_NOFOLLOW and O_NONBLOCK keep a link or a FIFO that took the name
+// since from being followed or waited for, and the caller's check after the
+// open refuses it. Returns the descriptor or -1 with errno; `look` stays
+// open.
+inline int OpenLooked(int look, const char* disk, int flags) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", look);
+  int fd = open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  if (access("/proc/self/fd", F_OK) == 0) return -1;  // /proc is there: the ENOENT was the file's
+  fd = open(disk, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  struct stat looked, opened;
+  if (fd >= 0 && (fstat(look, &looked) != 0 || fstat(fd, &opened) != 0 || looked.st_dev != opened.st_dev ||
+                  looked.st_ino != opened.st_ino)) {
+    close(fd);
+    errno = EACCES;  // another entry took the name since it was looked at
+    return -1;
+  }
+  return fd;
+}
+
+// A regular file or a folder of its own; not a link, a FIFO, a socket or a
+// device. The listing tells most file systems' entry types for free; the
+// others are asked, without following a link.
+inline bool PlainEntry(DIR* dir, const dirent* entry) {
+  if (entry->d_type == DT_REG || entry->d_type == DT_DIR) return true;
+  if (entry->d_type != DT_UNKNOWN) return false;
+  struct stat st;
+  if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+}
+
+// The longest name, in bytes of its disk name, that the working directory
+// takes, asked of the system once (the folder stays the same). 255 where
+// the system gives no limit.
+inline std::size_t FolderNameMax() {
+  if (long forced = FAULT_NAME_MAX(); forced > 0) return static_cast<std::size_t>(forced);
+  static const std::size_t limit = [] {
+    long max = -1;
+    int dir = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      max = fpathconf(dir, _PC_NAME_MAX);
+      close(dir);
+    }
+    return max > 0 ? static_cast<std::size_t>(max) : std::size_t{255};
+  }();
+  return limit;
+}
+
+}  // namespace posix_body

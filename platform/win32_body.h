@@ -1,0 +1,64 @@
+// What the two halves of the Win32 body share, and the read-only look of
+// melotrim-preview with them: the translation of Windows errors into
+// failure codes and the handles' conversions. Only the Win32 body's files
+// (console_win32.cpp, folder_win32.cpp, look_win32.cpp) include it.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/services.h"
+#include "vocabulary/failure_codes.h"
+#include "vocabulary/name_fold.h"
+
+namespace win32_body {
+
+// Windows error to failure code: device errors 19..31 become 150..162; a
+// sharing violation, a directory that is not empty and a name that exists
+// already all read as access denied; every other code passes unchanged.
+inline IoResult FailureCode(DWORD error) {
+  if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) return static_cast<int>(error) + kDeviceErrorShift;
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_DIR_NOT_EMPTY || error == ERROR_ALREADY_EXISTS) {
+    return kAccessDenied;
+  }
+  return static_cast<int>(error);
+}
+
+// The failure code of a call that just failed. Wine does not always set an
+// error code for a failing call: then `fallback` stands for it.
+inline IoResult LastFailure(IoResult fallback) {
+  DWORD error = GetLastError();
+  return error == ERROR_SUCCESS ? fallback : FailureCode(error);
+}
+
+inline HANDLE Native(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+inline bool AnsiLeadByte(unsigned char byte) { return IsDBCSLeadByteEx(CP_ACP, byte) != 0; }
+
+inline NativeHandle FromNative(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return kNoHandle;
+  return reinterpret_cast<NativeHandle>(handle);
+}
+
+// How Windows compares names: the letters of the ANSI code page map to
+// upper case, whose difference the file system ignores (in a double-byte
+// code page, the ASCII letters only).
+inline NameFold AnsiUpperFold() {
+  NameFold fold = NameFold::Identity();
+  bool single_byte = true;  // no byte of the ANSI code page leads a two-byte character
+  for (int b = 0x80; b < 256; ++b) {
+    if (IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(b))) single_byte = false;
+  }
+  for (int b = 0; b < 256; ++b) {
+    char c = static_cast<char>(b);
+    char upper = c;
+    if (single_byte) {
+      if (b == 0 || LCMapStringA(LOCALE_SYSTEM_DEFAULT, LCMAP_UPPERCASE, &c, 1, &upper, 1) != 1) upper = c;
+    } else if (b >= 'a' && b <= 'z') {
+      upper = static_cast<char>(b - 'a' + 'A');
+    }
+    fold.table[b] = static_cast<unsigned char>(upper);
+  }
+  return fold;
+}
+
+}  // namespace win32_body

@@ -1,0 +1,192 @@
+// The folder's calls of platform/native.h over melotrim-preview's picture
+// (picture.h), linked in place of the platform's folder part. Nothing here
+// changes the real folder: heads and contents are read through the look
+// (platform/look.h); renames happen in the picture alone.
+#include "preview/picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/native.h"
+#include "vocabulary/name_rules.h"
+#include "vocabulary/names.h"
+
+namespace {
+
+Picture* the_picture = nullptr;  // the picture the calls act on (StartPicture)
+
+void Trace(TraceEvent event) {
+  event.phase = the_picture->phase;
+  the_picture->trace.push_back(std::move(event));
+}
+
+}  // namespace
+
+void StartPicture(Picture& picture, const std::vector<LookedEntry>& looked) {
+  picture.fold = LookNameFold(looked);
+  picture.order_known = LookOrderKnown();
+  picture.entries.reserve(looked.size());
+  for (const LookedEntry& entry : looked) {
+    picture.at.emplace(picture.fold.Key(entry.name), static_cast<int>(picture.entries.size()));
+    picture.entries.push_back({entry.name, entry.name, entry.kind, entry.plain, false});
+  }
+  the_picture = &picture;
+}
+
+int EntryAt(const Picture& picture, const std::string& name) {
+  auto found = picture.at.find(picture.fold.Key(name));
+  return found == picture.at.end() ? -1 : found->second;
+}
+
+// ---- The listing ----
+
+bool NativeListFirst(DirListing& listing, std::string& name, bool& plain) {
+  Picture& p = *the_picture;
+  // Which of melotrim's passes lists: the queueing pass lists "*.mid", the
+  // renaming pass "*._mlt_".
+  if (p.phase != Phase::kFinish) {
+    p.phase = std::string_view(listing.suffix) == kMidSuffix ? Phase::kQueueing : Phase::kRenaming;
+  }
+  p.order.clear();
+  for (int i = 0; i < static_cast<int>(p.entries.size()); ++i) {
+    if (EndsWithIgnoringCase(p.entries[i].name, listing.suffix)) p.order.push_back(i);
+  }
+  if (p.order_known) {
+    // NTFS gives names in the order of their upper-case UTF-16 units.
+    std::vector<std::pair<std::u16string, int>> keyed;
+    keyed.reserve(p.order.size());
+    for (int i : p.order) keyed.emplace_back(LookOrderKey(p.entries[i].name), i);
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t k = 0; k < keyed.size(); ++k) p.order[k] = keyed[k].second;
+  }
+  listing.native = 0;  // the place in `order` of the next entry
+  if (NativeListNext(listing, name, plain)) return true;
+  NativeListClose(listing);
+  return false;
+}
+
+bool NativeListNext(DirListing& listing, std::string& name, bool& plain) {
+  Picture& p = *the_picture;
+  // An entry renamed while the listing runs keeps its place; its new name
+  // never matches the listing's suffix.
+  while (listing.native < static_cast<NativeHandle>(p.order.size())) {
+    int i = p.order[static_cast<std::size_t>(listing.native++)];
+    const PictureEntry& entry = p.entries[i];
+    if (!EndsWithIgnoringCase(entry.name, listing.suffix)) continue;
+    name = entry.name;
+    plain = entry.plain;
+    TraceEvent event;
+    event.call = Call::kListed;
+    event.entry = i;
+    Trace(std::move(event));
+    return true;
+  }
+  return false;
+}
+
+void NativeListClose(DirListing& listing) { listing.native = kNoHandle; }
+
+// ---- Single entries ----
+
+bool NativeFileExists(const std::string& name) {
+  int i = EntryAt(*the_picture, name);
+  TraceEvent event;
+  event.call = Call::kExists;
+  event.entry = i;
+  event.ok = i >= 0 && the_picture->entries[i].kind == EntryKind::kFile;
+  Trace(event);
+  return event.ok;
+}
+
+bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
+  Picture& p = *the_picture;
+  TraceEvent event;
+  event.call = Call::kRename;
+  event.entry = EntryAt(p, from);
+  event.name = to;
+  event.refusal = LookNameRefusal(to);
+  if (event.refusal == NameRefusal::kNone) event.refusal = LookNameRefusal(from);
+  if (event.refusal == NameRefusal::kNone && event.entry >= 0) {
+    event.other = EntryAt(p, to);
+    if (event.other >= 0) {
+      event.other_made_by_run = p.entries[event.other].made_by_run;
+    } else {
+      PictureEntry& entry = p.entries[event.entry];
+      p.at.erase(p.fold.Key(entry.name));
+      entry.name = to;
+      entry.made_by_run = true;
+      p.at.emplace(p.fold.Key(to), event.entry);
+      event.ok = true;
+    }
+  }
+  bool ok = event.ok;
+  Trace(std::move(event));
+  return ok;
+}
+
+void NativeSettleInterruptedRename() {}  // the picture holds no interrupted step
+
+IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
+  Picture& p = *the_picture;
+  TraceEvent event;
+  event.call = Call::kHeadOpen;
+  event.entry = EntryAt(p, name);
+  if (event.entry < 0) {
+    event.head = HeadLook::kUnreadable;
+    event.code = kFileNotFound;
+  } else {
+    event.head = LookAtHead(p.entries[event.entry].original, p.head, kHeadSize, p.head_count, event.code);
+  }
+  if (event.code == 0) {
+    // What the renaming pass will make of the head: the same scan.
+    ScanHead(p.head, p.head_count, p.scan);
+    event.head_count = p.head_count;
+    event.name_made = p.scan.name_made;
+    event.name = p.scan.target_name;
+    file.handle = event.entry;
+    file.size = p.head_count;
+  }
+  IoResult code = event.code;
+  Trace(std::move(event));
+  return code;
+}
+
+IoResult NativeHeadRead(OpenedFile& file, unsigned char* buffer, int size, int& count) {
+  const Picture& p = *the_picture;
+  int take = std::min(size - count, p.head_count - count);
+  if (take > 0) {
+    std::memcpy(buffer + count, p.head + count, static_cast<std::size_t>(take));
+    count += take;
+  }
+  (void)file;
+  return 0;
+}
+
+bool NativeClose(NativeHandle) { return true; }
+
+// ---- The log ----
+
+IoResult NativeLogCreate(const char* name, NativeHandle& handle) {
+  TraceEvent event;
+  event.call = Call::kLogCreate;
+  event.code = LookAtLog(name, event.log_held);
+  if (event.code == 0) handle = kDiscardHandle;  // the run's log lines are dropped: no log is made
+  IoResult code = event.code;
+  Trace(std::move(event));
+  return code;
+}
+
+// ---- The undo's, which the preview never calls ----
+
+ReadOpenOutcome NativeReadOpen(OpenedFile&, const std::string&, IoResult& failure) {
+  failure = kAccessDenied;
+  return ReadOpenOutcome::kFailed;
+}
+
+bool IsPlainName(std::string_view name) {
+#ifdef _WIN32
+  return IsPlainName(name, kWindowsPathCharacters, LookAnsiLeadByte);
+#else
+  return IsPlainName(name, kPosixPathCharacters, NoLeadBytes);
+#endif
+}

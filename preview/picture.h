@@ -1,0 +1,74 @@
+// melotrim-preview's picture of the working directory: the folder's
+// entries in memory, built from one real read-only look (platform/look.h),
+// behind the folder's calls of platform/native.h. picture.cpp defines those
+// calls over it, linked in place of the platform's folder part, so that the
+// passes' own code runs over the picture and renames only in it. Each call
+// is written down in the trace, from which the preview's lines come.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/look.h"
+#include "platform/services.h"
+#include "platform/system_name_rules.h"
+#include "tags/scan_head.h"
+#include "vocabulary/name_fold.h"
+
+// An entry of the picture. Its index is its place in the look's listing,
+// and stays its own through renames.
+struct PictureEntry {
+  std::string name;          // its name now, as the passes spell it
+  std::string original;      // its name in the real folder, where its bytes are read
+  EntryKind kind = EntryKind::kNone;
+  bool plain = false;        // the listing's verdict: may stand for a file
+  bool made_by_run = false;  // its name now was given by a rename of this run
+};
+
+// Which program's pass made a call.
+enum class Phase { kStart, kQueueing, kRenaming, kFinish };
+
+enum class Call {
+  kLogCreate,  // `code`: what the log's creation answered
+  kListed,     // the listing gave `entry`
+  kExists,     // the existence test of `entry` answered `ok`
+  kHeadOpen,   // the open and read of `entry`'s head: `head`, `code`, and the scan of what was read
+  kRename,     // `entry` to `name`: `ok`, or taken by `other`, or refused by the system (`refusal`)
+};
+
+struct TraceEvent {
+  Phase phase = Phase::kStart;
+  Call call = Call::kListed;
+  int entry = -1;            // the entry of the call; -1: no entry has the name
+  int other = -1;            // kRename: the entry that held the new name
+  bool other_made_by_run = false;  // ... under a name this run had given it
+  bool ok = false;
+  NameRefusal refusal = NameRefusal::kNone;
+  HeadLook head = HeadLook::kRead;
+  IoResult code = 0;
+  int head_count = 0;        // kHeadOpen: the bytes read
+  bool name_made = false;    // kHeadOpen: the scan's verdict
+  bool log_held = false;     // kLogCreate: refused because another program holds the log
+  std::string name;          // kRename: the new name; kHeadOpen: the scan's target name
+};
+
+struct Picture {
+  std::vector<PictureEntry> entries;
+  std::unordered_map<std::string, int> at;  // the fold's key of each entry's name now -> the entry
+  NameFold fold = NameFold::Identity();     // how the folder compares names
+  bool order_known = false;                 // the listing's order is name order (NTFS)
+  std::vector<int> order;                   // the entries in the order the listing at hand gives them
+  Phase phase = Phase::kStart;              // set by the preview before each program's pass
+  std::vector<TraceEvent> trace;            // every call, in order
+  unsigned char head[kHeadSize];            // the head of the file open now
+  int head_count = 0;
+  ScanResult scan;                          // kept between calls so that scanning does not allocate
+};
+
+// Builds the picture from the look and makes it the folder the calls of
+// platform/native.h act on, until the picture ends.
+void StartPicture(Picture& picture, const std::vector<LookedEntry>& looked);
+
+// The entry that `name` finds in the picture now, or -1.
+int EntryAt(const Picture& picture, const std::string& name);

@@ -1,0 +1,329 @@
+#include "preview/preview_run.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "passes/passes.h"
+#include "platform/checked_lines.h"
+#include "platform/failure_path.h"
+#include "platform/look.h"
+#include "preview/picture.h"
+#include "preview/preview_texts.h"
+#include "vocabulary/name_rules.h"
+#include "vocabulary/names.h"
+
+namespace {
+
+// What a run would do with one entry, read from the picture's trace.
+enum class Fate {
+  kNotReached,      // the run would end before it
+  kNotFound,        // a folder, a link or special file, a name the program cannot hold
+  kQueueTaken,      // a *.mid whose queued name exists: it stays as it is
+  kRenamed,         // named
+  kTie,             // one of several files of the run gets the name (the folder's order is not known)
+  kNoTags,          // stays queued: no tags
+  kShort,           // stays queued: shorter than 1024 bytes
+  kTakenBefore,     // stays queued: the name is taken by an entry that was there before the run
+  kTakenByRun,      // stays queued: the name goes to another file of the run
+  kRefused,         // stays queued: the name is refused (Windows's characters, or the system's rules)
+  kEndsHere,        // the run ends at its open, with the failure report
+};
+
+struct Prediction {
+  int entry = -1;                 // the picture's entry (its index in the look)
+  Fate fate = Fate::kNotReached;
+  std::string target;             // the name it gets or would get
+  int other = -1;                 // the entry holding the name
+  NameRefusal refusal = NameRefusal::kNone;  // kRefused: the system's reason; kNone: Windows's characters
+  HeadLook head = HeadLook::kRead;           // kEndsHere: what the open finds
+  IoResult code = 0;              // kEndsHere: the code of the report
+  std::vector<int> tie;           // kTie: every file of the run that claims the name
+  bool copy = false;              // byte for byte the same as the file holding (or getting) its name
+};
+
+// What the trace says of each entry, in the program's two passes.
+struct Seen {
+  bool queue_listed = false, queue_exists = false;
+  const TraceEvent* queue_rename = nullptr;
+  bool rename_listed = false, rename_exists = false;
+  const TraceEvent* head = nullptr;
+  const TraceEvent* rename = nullptr;
+};
+
+std::vector<Prediction> Predict(const Picture& picture) {
+  std::vector<Seen> seen(picture.entries.size());
+  for (const TraceEvent& event : picture.trace) {
+    if (event.entry < 0) continue;
+    Seen& s = seen[static_cast<std::size_t>(event.entry)];
+    bool queueing = event.phase == Phase::kQueueing;
+    switch (event.call) {
+      case Call::kLogCreate: break;
+      case Call::kListed: (queueing ? s.queue_listed : s.rename_listed) = true; break;
+      case Call::kExists: (queueing ? s.queue_exists : s.rename_exists) = event.ok; break;
+      case Call::kHeadOpen: s.head = &event; break;
+      case Call::kRename: (queueing ? s.queue_rename : s.rename) = &event; break;
+    }
+  }
+  std::vector<Prediction> predictions;
+  for (int i = 0; i < static_cast<int>(picture.entries.size()); ++i) {
+    const PictureEntry& entry = picture.entries[static_cast<std::size_t>(i)];
+    bool mid = EndsWithIgnoringCase(entry.original, kMidSuffix);
+    if (!mid && !EndsWithIgnoringCase(entry.original, kQueueSuffix)) continue;
+    const Seen& s = seen[static_cast<std::size_t>(i)];
+    Prediction p;
+    p.entry = i;
+    if (mid && !s.queue_listed) {
+      p.fate = Fate::kNotReached;
+    } else if (mid && !s.queue_exists) {
+      p.fate = Fate::kNotFound;
+    } else if (mid && (s.queue_rename == nullptr || !s.queue_rename->ok)) {
+      p.fate = Fate::kQueueTaken;
+      if (s.queue_rename != nullptr) p.other = s.queue_rename->other;
+    } else if (!s.rename_listed) {
+      p.fate = Fate::kNotReached;
+    } else if (!s.rename_exists) {
+      p.fate = Fate::kNotFound;
+    } else if (s.head == nullptr) {
+      p.fate = Fate::kNotReached;
+    } else if (s.head->code != 0) {
+      p.fate = Fate::kEndsHere;
+      p.head = s.head->head;
+      p.code = s.head->code;
+    } else if (!s.head->name_made) {
+      p.fate = s.head->head_count < kHeadSize ? Fate::kShort : Fate::kNoTags;
+    } else if (s.rename == nullptr) {
+      p.fate = Fate::kRefused;  // the renaming pass refuses what Windows would refuse
+      p.target = s.head->name;
+      MaskControlBytes(p.target);
+    } else {
+      p.target = s.rename->name;
+      p.other = s.rename->other;
+      p.refusal = s.rename->refusal;
+      p.fate = s.rename->ok                                     ? Fate::kRenamed
+               : s.rename->refusal != NameRefusal::kNone       ? Fate::kRefused
+               : s.rename->other_made_by_run                   ? Fate::kTakenByRun
+                                                               : Fate::kTakenBefore;
+    }
+    predictions.push_back(std::move(p));
+  }
+  // Where the folder's order is not known, which of the files that claim
+  // one free name gets it is not known either.
+  if (!picture.order_known) {
+    std::map<std::string, std::vector<std::size_t>> claims;  // the name's key -> the claimants
+    for (std::size_t k = 0; k < predictions.size(); ++k) {
+      const Prediction& p = predictions[k];
+      // A name taken by the run was given by the renaming pass: queued
+      // names end in "._mlt_", targets in ".mid".
+      if (p.fate == Fate::kRenamed || p.fate == Fate::kTakenByRun) claims[picture.fold.Key(p.target)].push_back(k);
+    }
+    for (auto& [key, group] : claims) {
+      if (group.size() < 2) continue;
+      std::vector<int> tie;
+      for (std::size_t k : group) tie.push_back(predictions[k].entry);
+      for (std::size_t k : group) {
+        predictions[k].fate = Fate::kTie;
+        predictions[k].tie = tie;
+      }
+    }
+  }
+  // Byte-identical copies of the file that holds or gets the name.
+  for (Prediction& p : predictions) {
+    const std::string& original = picture.entries[static_cast<std::size_t>(p.entry)].original;
+    if (p.fate == Fate::kTakenBefore || p.fate == Fate::kTakenByRun || p.fate == Fate::kQueueTaken) {
+      p.copy = p.other >= 0 && LookSameContents(original, picture.entries[static_cast<std::size_t>(p.other)].original);
+    } else if (p.fate == Fate::kTie) {
+      p.copy = true;
+      for (int other : p.tie) {
+        if (other != p.entry) p.copy = p.copy && LookSameContents(original, picture.entries[static_cast<std::size_t>(other)].original);
+      }
+    }
+  }
+  std::sort(predictions.begin(), predictions.end(), [&](const Prediction& a, const Prediction& b) {
+    return picture.entries[static_cast<std::size_t>(a.entry)].original < picture.entries[static_cast<std::size_t>(b.entry)].original;
+  });
+  return predictions;
+}
+
+void Write(TextChannel& console, std::string_view text) { Check(ChannelWrite(console, text)); }
+
+// A name as a line shows it: control bytes as '?'.
+void WriteName(TextChannel& console, const std::string& name) {
+  std::string shown = name;
+  MaskControlBytes(shown);
+  Write(console, shown);
+}
+
+void WriteNumber(TextChannel& console, long long n) { Write(console, std::to_string(n)); }
+
+void WriteCount(TextChannel& console, std::string_view text, long long n) {
+  Write(console, text);
+  WriteNumber(console, n);
+  Check(ChannelLineEnd(console));
+}
+
+// Counts for the summary.
+struct Summary {
+  long long renamed = 0, ties = 0, no_tags = 0, too_short = 0, taken = 0, refused = 0, tie_rest = 0,
+            not_reached = 0, queue_taken = 0, not_found = 0, copies = 0, ends = 0;
+};
+
+void WritePrediction(TextChannel& console, const Picture& picture, const Prediction& p, Summary& sum) {
+  const auto& entries = picture.entries;
+  WriteName(console, entries[static_cast<std::size_t>(p.entry)].original);
+  Write(console, kSeparator);
+  switch (p.fate) {
+    case Fate::kNotReached:
+      Write(console, kNotReached);
+      ++sum.not_reached;
+      break;
+    case Fate::kNotFound: {
+      const PictureEntry& e = entries[static_cast<std::size_t>(p.entry)];
+      Write(console, e.kind == EntryKind::kDirectory && e.plain ? std::string_view(kNotFoundFolder)
+                     : e.kind == EntryKind::kSpecial           ? std::string_view(kNotFoundSpecial)
+                                                               : std::string_view(kNotFoundName));
+      ++sum.not_found;
+      break;
+    }
+    case Fate::kQueueTaken:
+      Write(console, kQueueTaken);
+      ++sum.queue_taken;
+      break;
+    case Fate::kRenamed:
+      Write(console, kRenamedTo);
+      WriteName(console, p.target);
+      Write(console, kQuote);
+      ++sum.renamed;
+      break;
+    case Fate::kTie:
+      Write(console, kTieOneOf);
+      for (std::size_t k = 0; k < p.tie.size(); ++k) {
+        if (k > 0) Write(console, kListSeparator);
+        WriteName(console, entries[static_cast<std::size_t>(p.tie[k])].original);
+      }
+      Write(console, kTieGets);
+      WriteName(console, p.target);
+      Write(console, kTieRest);
+      if (p.tie.front() == p.entry) {
+        ++sum.renamed;
+        ++sum.ties;
+      } else {
+        ++sum.tie_rest;
+      }
+      break;
+    case Fate::kNoTags:
+      Write(console, kStayNoTags);
+      ++sum.no_tags;
+      break;
+    case Fate::kShort:
+      Write(console, kStayShort);
+      ++sum.too_short;
+      break;
+    case Fate::kTakenBefore:
+    case Fate::kTakenByRun:
+      Write(console, kStayTakenBefore);
+      WriteName(console, p.target);
+      Write(console, p.fate == Fate::kTakenBefore ? std::string_view(kTakenBeforeBy) : std::string_view(kTakenByRunBy));
+      WriteName(console, entries[static_cast<std::size_t>(p.other)].original);
+      ++sum.taken;
+      break;
+    case Fate::kRefused:
+      switch (p.refusal) {
+        case NameRefusal::kNone: Write(console, kStayRefused); break;
+        case NameRefusal::kNameTooLong: Write(console, kStayTooLong); break;
+        case NameRefusal::kPathTooLong: Write(console, kStayPathTooLong); break;
+        case NameRefusal::kDeviceName: Write(console, kStayDevice); break;
+        case NameRefusal::kTrailingDot: Write(console, kStayTrailingDot); break;
+      }
+      WriteName(console, p.target);
+      Write(console, kQuote);
+      ++sum.refused;
+      break;
+    case Fate::kEndsHere:
+      switch (p.head) {
+        case HeadLook::kReadOnly: Write(console, kEndsReadOnly); break;
+        case HeadLook::kHeld: Write(console, kEndsHeld); break;
+        case HeadLook::kRead:
+        case HeadLook::kUnreadable:
+          Write(console, kEndsUnreadable);
+          WriteNumber(console, p.code);
+          break;
+      }
+      ++sum.ends;
+      break;
+  }
+  if (p.copy) Write(console, p.fate == Fate::kTie ? std::string_view(kCopies) : std::string_view(kCopy));
+  if (p.copy && !(p.fate == Fate::kTie && p.tie.front() == p.entry)) ++sum.copies;
+  Check(ChannelLineEnd(console));
+}
+
+void WriteSummary(TextChannel& console, const Summary& sum) {
+  WriteLine(console, kSummary);
+  WriteCount(console, kSumRenamed, sum.renamed);
+  if (sum.ties > 0) WriteCount(console, kSumTies, sum.ties);
+  long long stay = sum.no_tags + sum.too_short + sum.taken + sum.refused + sum.tie_rest + sum.not_reached;
+  WriteCount(console, kSumStay, stay);
+  if (sum.no_tags > 0) WriteCount(console, kSumNoTags, sum.no_tags);
+  if (sum.too_short > 0) WriteCount(console, kSumShort, sum.too_short);
+  if (sum.taken > 0) WriteCount(console, kSumTaken, sum.taken);
+  if (sum.refused > 0) WriteCount(console, kSumRefused, sum.refused);
+  if (sum.tie_rest > 0) WriteCount(console, kSumTieRest, sum.tie_rest);
+  if (sum.not_reached > 0) WriteCount(console, kSumNotReached, sum.not_reached);
+  if (sum.queue_taken > 0) WriteCount(console, kSumQueueTaken, sum.queue_taken);
+  if (sum.not_found > 0) WriteCount(console, kSumNotFound, sum.not_found);
+  if (sum.copies > 0) WriteCount(console, kSumCopies, sum.copies);
+  if (sum.ends > 0) WriteCount(console, kSumEnds, sum.ends);
+}
+
+// The run over the picture: melotrim's own steps between its two waits,
+// writing to channels that drop their bytes. A failure inside the picture
+// (RunFailure) is the run's predicted end; the trace tells where.
+void RunOverPicture(Picture& picture) {
+  TextChannel console;
+  console.handle = kDiscardHandle;
+  TextChannel log;
+  try {
+    picture.phase = Phase::kStart;  // each pass's listing sets its phase
+    OpenRunLog(log);
+    RunBothPasses(console, log);
+  } catch (const RunFailure&) {
+    // The predicted end of the run; the trace's last call says where.
+  }
+}
+
+void PreviewSteps(TextChannel& console, LineInput& input, TextChannel&) {
+  WriteBanner(console, {kBanner1, kBanner2, kBanner3, kBanner4, kBanner5, kBanner6, kBanner7}, kPrompt);
+
+  std::vector<LookedEntry> looked;
+  (void)LookAtFolder(looked);  // a folder that cannot be listed is as good as empty: the passes find nothing
+  Picture picture;
+  StartPicture(picture, looked);
+  looked.clear();
+  looked.shrink_to_fit();
+  RunOverPicture(picture);
+
+  const TraceEvent& start = picture.trace.front();
+  if (start.code != 0) {
+    if (start.log_held) {
+      WriteLine(console, kEndsAtStartHeld);
+    } else {
+      Write(console, kEndsAtStart);
+      WriteNumber(console, start.code);
+      Check(ChannelLineEnd(console));
+    }
+  } else {
+    std::vector<Prediction> predictions = Predict(picture);
+    Summary sum;
+    if (predictions.empty()) WriteLine(console, kNone);
+    for (const Prediction& p : predictions) WritePrediction(console, picture, p, sum);
+    if (!picture.order_known && sum.ties > 0) WriteLine(console, kOrderUnknown);
+    WriteSummary(console, sum);
+  }
+  WriteLine(console, kExit);
+  Check(ReadLine(input));
+}
+
+}  // namespace
+
+int RunPreviewProgram() { return RunWithFailurePath(PreviewSteps); }

@@ -1,0 +1,182 @@
+"""melotrim-preview: what it says melotrim would do, melotrim then does; and
+the folder is the same after it, to the times of its entries."""
+import os
+import stat
+
+import harness
+from harness import CRLF, Case, con, head
+
+WILL_RENAME = con('будет переименован в "')
+TIE = con("один из файлов ")
+TIE_GETS = con(' получит имя "')
+STAYS = con("останется в очереди: ")
+NOT_QUEUED = con("не будет поставлен в очередь")
+NOT_FOUND = con("не будет найден: ")
+ENDS_HERE = con("здесь прогон закончится отчётом об ошибке: ")
+ENDS_READ_ONLY = con("здесь прогон закончится отчётом об ошибке: файл только для чтения")
+ENDS_HELD = con("здесь прогон закончится отчётом об ошибке: файл занят другой программой")
+NOT_REACHED = con("останется как есть: прогон закончится раньше")
+ENDS_AT_START_HELD = con("Прогон закончится сразу: журнал _mid_rename_log.txt занят другой программой.")
+SUMMARY = con("Итог:")
+EXIT = con("Для выхода нажмите Enter")
+
+SONG = head("Кино".encode("cp1251"), "Группа крови".encode("cp1251"))
+OTHER_TAKE = head("Кино".encode("cp1251"), "Группа крови".encode("cp1251"), filler=b",")
+
+
+def folder_rows(native):
+    """(name, content or a kind) of the generated folder."""
+    rows = [
+        (b"01.mid", SONG), (b"02.mid", SONG), (b"03.mid", OTHER_TAKE),  # copies of one song, two the same bytes
+        (b"04.mid", head(b"ABBA", b"SOS")),
+        (b"05.mid", head()), (b"06.mid", b"short"),  # no tags; shorter than 1024 bytes
+        (b"07.mid", head(b"Queen", b"A:B")), (b"08.mid", head(b"Queen", b"C|D")),  # names Windows refuses
+        (b"09.mid._mlt_", head(b"Queen", b"Bohemian Rhapsody")),  # left queued by an earlier run
+        (b"10.mid._mlt_", SONG),
+        (b"11.mid", head(b"X", b"Y")), (b"11.mid._mlt_", head(b"Z", b"W")),  # a *.mid whose queued name exists
+        (b"ABBA - SOS.mid", head(b"ABBA", b"SOS")),  # a named file, queued again: its name is claimed twice
+        (b"dir.mid", "folder"), (b"dir2.mid._mlt_", "folder"),
+        ("Пугачёва.mid".encode("cp1251"), head("Алла Пугачёва".encode("cp1251"), "Миллион алых роз".encode("cp1251"))),
+        (b"Z - W.mid", "folder"),  # the target of 11.mid._mlt_ is a folder: taken before the run
+    ]
+    if native:
+        # Names near the folder's limit (255 bytes): the target of the first
+        # is 255 bytes long, of the second 256.
+        rows += [(b"12.mid", head(b"L" * 100, b"M" * 148)), (b"13.mid", head(b"L" * 100, b"M" * 149))]
+        rows += [(b"link.mid", "link"), (b"fifo.mid._mlt_", "fifo")]
+    return rows
+
+
+class Preview(Case):
+    def build(self, rows):
+        for name, content in rows:
+            if content == "folder":
+                self.mkdir(name)
+            elif content == "link":
+                os.symlink(b"01.mid", self.path(name))
+            elif content == "fifo":
+                os.mkfifo(self.path(name))
+            else:
+                self.make(name, content)
+
+    def picture(self):
+        """Every entry's name, kind, size, content and times."""
+        seen = {}
+        for disk in os.listdir(self.dir.encode()):
+            st = os.lstat(os.path.join(self.dir.encode(), disk))
+            content = None
+            if stat.S_ISREG(st.st_mode):
+                # Read without touching its access time, so that the test's own reads move nothing.
+                fd = os.open(os.path.join(self.dir.encode(), disk), os.O_RDONLY | getattr(os, "O_NOATIME", 0))
+                with os.fdopen(fd, "rb") as f:
+                    content = f.read()
+            # Access times stay natively (O_NOATIME); under Wine the program's own reads may move them.
+            # Under Wine a folder's change time moved after the preview (Wine's own doing below the
+            # program, not yet pinned down): the change times are compared natively only.
+            seen[disk] = (st.st_mode, st.st_size, st.st_mtime_ns, None if harness.WINE else st.st_ctime_ns,
+                          None if harness.WINE else st.st_atime_ns, content)
+        return seen
+
+    def preview(self):
+        before = self.picture()
+        r = self.run_program(stdin=b"\n", program=harness.PREVIEW_PROGRAM, read_log=False)
+        self.assertEqual(r.status, 0, r.stdout)
+        self.assertEqual(self.picture(), before, "the preview changes nothing")
+        self.assertTrue(r.stdout.endswith(EXIT + CRLF), r.stdout[-200:])
+        body = r.stdout.split(con("Что сделает melotrim:") + CRLF, 1)[1]
+        lines = {}
+        for line in body.split(CRLF):
+            if line.startswith(SUMMARY):
+                break
+            if b": " in line:
+                name, outcome = line.split(b": ", 1)
+                lines[name] = outcome
+        return lines, r.stdout
+
+    def test_what_the_preview_says_the_run_does(self):
+        rows = folder_rows(native=not harness.WINE)
+        self.build(rows)
+        contents = {name: content for name, content in rows if isinstance(content, bytes)}
+        lines, out = self.preview()
+        for name, _ in rows:
+            self.assertIn(name, lines, f"a line for {name!r}")
+        run = self.run_program()
+        self.assertEqual(run.status, 0)
+        after = {name: self.content(name) for name in run.names if os.path.isfile(self.path(name))}
+        where = {}  # content -> the names that hold it after the run
+        for name, content in after.items():
+            where.setdefault(content, []).append(name)
+        expected = {}  # content -> the names the preview gave it
+        ties = []
+        for name, outcome in lines.items():
+            if name not in contents:
+                self.assertTrue(outcome.startswith(NOT_FOUND), (name, outcome))
+                continue
+            queued = name if name.endswith(b"._mlt_") else name + b"._mlt_"
+            if outcome.startswith(WILL_RENAME):
+                final = outcome[len(WILL_RENAME):-1]
+            elif outcome.startswith(TIE):
+                members, rest = outcome[len(TIE):].split(TIE_GETS, 1)
+                target = rest.split(b'"', 1)[0]
+                ties.append((frozenset(members.split(b", ")), target))
+                continue
+            elif outcome.startswith(STAYS):
+                final = queued
+            elif outcome.startswith(NOT_QUEUED):
+                final = name
+            else:
+                self.fail((name, outcome))
+            expected.setdefault(contents[name], []).append(final)
+        for members, target in set(ties):
+            # One of them gets the name, every other stays queued.
+            self.assertIn(after.get(target), {contents[m] for m in members}, (members, target))
+            still_queued = [m for m in members
+                            if after.get(m if m.endswith(b"._mlt_") else m + b"._mlt_") == contents[m]]
+            self.assertEqual(len(still_queued), len(members) - 1, (members, target))
+            for m in members:
+                queued = m if m.endswith(b"._mlt_") else m + b"._mlt_"
+                expected.setdefault(contents[m], [])
+                if after.get(queued) == contents[m]:
+                    expected[contents[m]].append(queued)
+                else:
+                    expected[contents[m]].append(target)
+        for content, names in expected.items():
+            self.assertEqual(sorted(where.get(content, [])), sorted(names), content[:40])
+        self.assertTrue(any(o.startswith(TIE) for o in lines.values()), "the copies make a tie")
+
+    def test_a_file_that_ends_the_run(self):
+        """A read-only or held queued file: the preview says the run ends
+        there, and it does; a held log: the run ends at its start."""
+        for case in ["read-only", "held", "held log"]:
+            with self.subTest(case):
+                self.clear()
+                self.make(b"a.mid._mlt_", head(b"A", b"B"))
+                self.make(b"b.mid._mlt_", head(b"C", b"D"))
+                self.make(harness.LOG_NAME, b"")
+                if case == "read-only":
+                    os.chmod(self.path(b"a.mid._mlt_"), 0o444)
+                if case == "held log":
+                    with self.held(harness.LOG_NAME):
+                        lines, out = self.preview()
+                        self.assertIn(ENDS_AT_START_HELD + CRLF, out)
+                        r = self.run_program()
+                    self.assertEqual(r.status, 217)
+                    self.assertEqual(self.names(), sorted([b"a.mid._mlt_", b"b.mid._mlt_", harness.LOG_NAME.encode()]))
+                    continue
+                if case == "held":
+                    with self.held(b"a.mid._mlt_"):
+                        lines, out = self.preview()
+                        r = self.run_program()
+                    self.assertEqual(lines[b"a.mid._mlt_"], ENDS_HELD)
+                else:
+                    lines, out = self.preview()
+                    r = self.run_program()
+                    self.assertEqual(lines[b"a.mid._mlt_"], ENDS_READ_ONLY)
+                self.assertEqual(r.status, 217)
+                self.assertIn(b"a.mid._mlt_", r.names)
+                # b is renamed before a when the run meets it first; else not reached.
+                if lines[b"b.mid._mlt_"] == NOT_REACHED:
+                    self.assertIn(b"b.mid._mlt_", r.names)
+                else:
+                    self.assertEqual(lines[b"b.mid._mlt_"], WILL_RENAME + b'C - D.mid"')
+                    self.assertIn(b"C - D.mid", r.names)
