@@ -2,11 +2,11 @@
 # top-level CMakeLists.txt after the programs' targets.
 #
 # Packages: `cpack` in a build folder. Windows: a zip of melotrim.exe,
-# melotrim-undo.exe, the Russian user's guide and the licence
+# melotrim-undo.exe, melotrim-finish.exe, the Russian user's guide and the licence
 # (melotrim-0.2-windows-x64.zip, or -x86.zip from the 32-bit build), made
 # only by a Release build and the same bytes from every build of one commit,
-# with the zips' checksums in SHA256SUMS beside it. Linux: a .deb of the two
-# programs, their two manual pages, the copyright file and the changelog.
+# with the zips' checksums in SHA256SUMS beside it. Linux: a .deb of the three
+# programs, their three manual pages, the copyright file and the changelog.
 
 # --- Windows programs -------------------------------------------------------
 
@@ -129,6 +129,9 @@ if(WIN32)
   melotrim_windows_resources(melotrim-undo
     "Melotrim undo: gives files back the names they had before the last run"
     "Melotrim: возвращает файлам имена, которые были до последнего запуска")
+  melotrim_windows_resources(melotrim-finish
+    "Melotrim finish: names the files a run left queued, numbered where the name is taken"
+    "Melotrim: даёт имена файлам, оставленным в очереди, с номером, если имя занято")
 endif()
 
 # --- Packages ---------------------------------------------------------------
@@ -147,8 +150,12 @@ a file: a file without tags, or whose new name is taken, keeps a temporary
 name that the next run takes up again. Every step is reported in Russian on
 the console and in a log, with the code pages of the Windows program.
 .
-melotrim-undo gives the files of the last run back the names they had
-before, after that log.]])
+melotrim-finish gives every file that a run left queued a name: its tags'
+name with the first free number, (2), (3), ..., where that is taken, or
+the name it had before; it never deletes or replaces a file.
+.
+melotrim-undo gives the files of the last run (and of its finish) back the
+names they had before, after those logs.]])
 
 # The release: NEWS.md's top entry, "## VERSION (YYYY-MM-DD)", gives its
 # date, which the Windows zips' files bear and the .deb's changelog names.
@@ -160,7 +167,7 @@ set(MELOTRIM_RELEASE_DATE ${CMAKE_MATCH_1})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/NEWS.md)
 
 if(WIN32)
-  install(TARGETS melotrim melotrim-undo RUNTIME DESTINATION .)
+  install(TARGETS melotrim melotrim-undo melotrim-finish RUNTIME DESTINATION .)
 
   # The guide and the licence as Windows Notepad opens them (CR LF line
   # ends; the guide UTF-8 with a byte order mark), made again whenever their
@@ -210,10 +217,10 @@ if(WIN32)
 else()
   set(CPACK_STRIP_FILES ON)
   include(GNUInstallDirs)
-  install(TARGETS melotrim melotrim-undo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS melotrim melotrim-undo melotrim-finish RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # A stripped install (cpack's) strips as Debian's dh_strip does: also the
   # .comment section, which the C runtime's start files put there.
-  foreach(program melotrim melotrim-undo)
+  foreach(program melotrim melotrim-undo melotrim-finish)
     install(CODE "if(CMAKE_INSTALL_DO_STRIP)
   execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
@@ -228,7 +235,7 @@ endif()")
   find_program(MELOTRIM_GZIP gzip REQUIRED)
   set(melotrim_debian_dir ${CMAKE_BINARY_DIR}/debian)
   set(melotrim_debian_docs)
-  foreach(page melotrim.1 melotrim-undo.1)
+  foreach(page melotrim.1 melotrim-undo.1 melotrim-finish.1)
     add_custom_command(OUTPUT ${melotrim_debian_dir}/${page}.gz
       COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/linux/${page} ${melotrim_debian_dir}/${page}
       COMMAND ${MELOTRIM_GZIP} -9nf ${melotrim_debian_dir}/${page}
@@ -252,7 +259,8 @@ endif()")
     VERBATIM)
   list(APPEND melotrim_debian_docs ${melotrim_debian_dir}/changelog.gz ${melotrim_debian_dir}/copyright)
   add_custom_target(melotrim_debian_docs ALL DEPENDS ${melotrim_debian_docs})
-  install(FILES ${melotrim_debian_dir}/melotrim.1.gz ${melotrim_debian_dir}/melotrim-undo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${melotrim_debian_dir}/melotrim.1.gz ${melotrim_debian_dir}/melotrim-undo.1.gz
+    ${melotrim_debian_dir}/melotrim-finish.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${melotrim_debian_dir}/changelog.gz ${melotrim_debian_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   set(CPACK_GENERATOR DEB)
