@@ -290,3 +290,44 @@ class FinishKilled(FinishCase):
                 # The next attempt starts from this run, without a finish log.
                 after_run = {name: self.content(name) for name in self.names() if name != FINISH_LOG}
         self.assertGreater(kills, 4)
+
+
+@unittest.skipIf(harness.WINE, "the fault build is of the Linux program")
+class FinishCountedFaults(FinishCase):
+    """The Nth checked operation of the finish fails, for N = 1, 2, ... until
+    a finish completes without reaching N; once, and from N on. Nothing is
+    lost, and a clean finish and the undo then give the folder back."""
+
+    def fault_loop(self, persistent):
+        if harness.FINISH_FAULT_PROGRAM is None:
+            self.skipTest("no fault build of the finish given (--finish-fault-program)")
+        rows = library(24, random.Random(5))
+        make_files(self, rows)
+        before = self.snapshot()
+        self.assertEqual(self.run_melotrim().status, 0)
+        after_run = {name: self.content(name) for name in self.names()}
+        n = 0
+        while True:
+            n += 1
+            self.assertLess(n, 1000, "the finishes never complete")
+            self.clear()
+            for name, content in after_run.items():
+                self.make(name, content)
+            env, record = self.fault_plan(n, persistent)
+            r = self.run_finish(program=harness.FINISH_FAULT_PROGRAM, env=env)
+            with self.subTest(n=n, persistent=persistent):
+                self.assertIn(r.status, (0, 217))
+                self.assertEqual(self.contents(), collections.Counter(before.values()), "nothing lost")
+                self.assertEqual(self.content(LOG_NAME), after_run[LOG_NAME.encode()], "the run's log is untouched")
+                self.check_finished(self.run_finish(), collections.Counter(before.values()))
+                self.assertEqual(self.run_undo().status, 0)
+                self.assertEqual(self.snapshot(), before)
+            if not os.path.exists(record):
+                break
+        self.assertGreater(n, 5)
+
+    def test_each_operation_failing_once(self):
+        self.fault_loop(persistent=False)
+
+    def test_each_operation_failing_for_good(self):
+        self.fault_loop(persistent=True)
