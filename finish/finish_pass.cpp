@@ -92,13 +92,14 @@ class Finisher {
   // tell two files apart there. The file's own original, which the run
   // queued it from, is its own to get back.
   bool Taken(std::string_view name, const std::string& queued) {
-    name_.assign(name);
-    if (lookups_.StandAt(name_).kind != EntryKind::kNone) return true;
+    // The log first: it asks the system nothing.
     if (run_.FileWithTarget(name) != nullptr) return true;
-    const UndoFile* owner = run_.FileWithOriginal(name);
-    if (owner == nullptr) return false;
-    QueuedName(*owner, own_queued_);
-    return !(owner->target.empty() && own_queued_ == queued && name == owner->original);
+    if (const UndoFile* owner = run_.FileWithOriginal(name)) {
+      QueuedName(*owner, own_queued_);
+      if (!(owner->target.empty() && own_queued_ == queued && name == owner->original)) return true;
+    }
+    name_.assign(name);
+    return lookups_.StandAt(name_).kind != EntryKind::kNone;
   }
 
   // Whether the files `a` and `b` hold the same bytes. Either unreadable:
