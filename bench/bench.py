@@ -178,7 +178,8 @@ def finish_main(args):
     finish = [os.path.abspath(os.path.join(args.build, "melotrim-finish"))]
     floor = [os.path.abspath(os.path.join(args.build, "bench", "finish_floor"))]
     work = tempfile.mkdtemp(prefix="melotrim-bench-finish-", dir=args.work)
-    columns = [("files", "%8d"), ("queued", "%8d"), ("finish s", "%9.4f"), ("floor s", "%9.4f"), ("ratio", "%6.3f"),
+    columns = [("files", "%8d"), ("queued", "%8d"), ("finish s", "%9.4f"), ("floor s", "%9.4f"),
+               ("ratio", "%6.3f"),
                ("queued/s", "%9.0f"), ("finish calls/file", "%8.2f"), ("floor calls/file", "%8.2f"),
                ("finish peak KiB", "%8d"), ("floor peak KiB", "%8d")]
     print(" | ".join(name for name, _ in columns))
@@ -187,6 +188,8 @@ def finish_main(args):
             folders = {who: os.path.join(work, "%d-%s" % (count, who), "files") for who in ("finish", "floor")}
             for folder in folders.values():
                 make_queued_folder(folder, count)
+            # Both give the same names, so the two folders stay alike; the
+            # ratio is of the time per queued file all the same.
             pairs = []
             queued = 0
             for _ in range(args.runs + 1):  # the first pair warms the caches and is not counted
@@ -194,13 +197,14 @@ def finish_main(args):
                 queued = queued_count(folders["finish"])
                 f = timed(finish, folders["finish"])
                 timed(program, folders["floor"])
+                floor_queued = queued_count(folders["floor"])
                 g = timed(floor, folders["floor"])
-                pairs.append((f, g))
+                pairs.append((f, g, queued, floor_queued))
             pairs = pairs[1:]
             row = {"files": count, "queued": queued,
-                   "finish s": statistics.median(f for f, _ in pairs),
-                   "floor s": statistics.median(g for _, g in pairs),
-                   "ratio": statistics.median(f / g for f, g in pairs)}
+                   "finish s": statistics.median(p[0] for p in pairs),
+                   "floor s": statistics.median(p[1] for p in pairs),
+                   "ratio": statistics.median((f / q) / (g / fq) for f, g, q, fq in pairs)}
             row["queued/s"] = queued / row["finish s"]
             timed(program, folders["finish"])
             row["finish calls/file"] = syscalls(finish, folders["finish"]) / queued
