@@ -78,7 +78,17 @@ OwnLogStart ReadOwnLogStart(const RunLogStamp& stamp) {
   OwnLogStart start;
   OpenedFile file;
   IoResult failure = 0;
-  if (ReadOpen(file, kFinishLogName, failure) != ReadOpenOutcome::kOpened) return start;  // LogCreate says the rest
+  switch (ReadOpen(file, kFinishLogName, failure)) {
+    case ReadOpenOutcome::kOpened: break;
+    case ReadOpenOutcome::kMissing:
+    case ReadOpenOutcome::kDirectory:
+    case ReadOpenOutcome::kLink:
+    case ReadOpenOutcome::kNotAFile: return start;  // LogCreate makes it, or refuses what is there
+    // A log that cannot be read may hold the renames of an earlier start:
+    // it is never emptied unread.
+    case ReadOpenOutcome::kHeld: Fail(kAccessDenied);
+    case ReadOpenOutcome::kFailed: Fail(failure);
+  }
   std::string first;  // its first two lines, at most
   std::string block;
   char last = 0, before_last = 0;
