@@ -9,6 +9,13 @@ second, system calls per file (strace -f -c) and peak resident memory
 over the floor's, pair by pair, so that the machine's noise cancels. For the
 largest size it also times melotrim-undo taking a first run over a fresh
 folder back (the columns undo s and undo peak KiB).
+
+With --finish it measures melotrim-finish instead, against its own floor
+(bench/finish_floor: the finish's job with only the system calls it needs),
+over folders where melotrim leaves most files queued (copies of one song,
+files without tags): each timed run of the finish, or of its floor, comes
+after an untimed run of melotrim over the same folder, which queues every
+file again.
 """
 import argparse
 import os
@@ -78,7 +85,10 @@ def main():
     parser.add_argument("--sizes", type=int, nargs="+", default=[1000, 10000, 100000])
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--naive-up-to", type=int, default=10000)
+    parser.add_argument("--finish", action="store_true", help="measure melotrim-finish against its floor")
     args = parser.parse_args()
+    if args.finish:
+        return finish_main(args)
     program = [os.path.abspath(os.path.join(args.build, "melotrim"))]
     undo = [os.path.abspath(os.path.join(args.build, "melotrim-undo"))]
     floor = [os.path.abspath(os.path.join(args.build, "bench", "floor"))]
@@ -138,6 +148,77 @@ def undo_figures(program, undo, folder, count, runs):
     peak = peak_kib(undo, folder)
     shutil.rmtree(os.path.dirname(folder))
     return {"undo s": statistics.median(times), "undo peak KiB": peak}
+
+
+def make_queued_folder(folder, count):
+    """A folder where melotrim leaves most files queued: songs in three
+    copies each (byte for byte, or from another disc), files without tags,
+    and a few files of their own."""
+    os.makedirs(folder)
+    for i in range(count):
+        kind = i % 10
+        if kind < 6:
+            song = i // 3
+            artist = ("Исполнитель %d" if song % 3 == 0 else "Artist %d") % song
+            content = midi(artist, "Song %d" % song) + (b"" if i % 2 else b"disc %d" % i)
+        elif kind < 9:
+            content = midi() + b"%d" % i
+        else:
+            content = midi("Own", "Song %d" % i)
+        with open(os.path.join(folder, "track %06d.mid" % i), "wb") as f:
+            f.write(content)
+
+
+def queued_count(folder):
+    return sum(name.endswith("._mlt_") for name in os.listdir(folder))
+
+
+def finish_main(args):
+    program = [os.path.abspath(os.path.join(args.build, "melotrim"))]
+    finish = [os.path.abspath(os.path.join(args.build, "melotrim-finish"))]
+    floor = [os.path.abspath(os.path.join(args.build, "bench", "finish_floor"))]
+    work = tempfile.mkdtemp(prefix="melotrim-bench-finish-", dir=args.work)
+    columns = [("files", "%8d"), ("queued", "%8d"), ("finish s", "%9.4f"), ("floor s", "%9.4f"),
+               ("ratio", "%6.3f"),
+               ("queued/s", "%9.0f"), ("finish calls/file", "%8.2f"), ("floor calls/file", "%8.2f"),
+               ("finish peak KiB", "%8d"), ("floor peak KiB", "%8d")]
+    print(" | ".join(name for name, _ in columns))
+    try:
+        for count in args.sizes:
+            folders = {who: os.path.join(work, "%d-%s" % (count, who), "files") for who in ("finish", "floor")}
+            for folder in folders.values():
+                make_queued_folder(folder, count)
+            # Both give the same names, so the two folders stay alike; the
+            # ratio is of the time per queued file all the same.
+            pairs = []
+            queued = 0
+            for _ in range(args.runs + 1):  # the first pair warms the caches and is not counted
+                timed(program, folders["finish"])
+                queued = queued_count(folders["finish"])
+                f = timed(finish, folders["finish"])
+                timed(program, folders["floor"])
+                floor_queued = queued_count(folders["floor"])
+                g = timed(floor, folders["floor"])
+                pairs.append((f, g, queued, floor_queued))
+            pairs = pairs[1:]
+            row = {"files": count, "queued": queued,
+                   "finish s": statistics.median(p[0] for p in pairs),
+                   "floor s": statistics.median(p[1] for p in pairs),
+                   "ratio": statistics.median((f / q) / (g / fq) for f, g, q, fq in pairs)}
+            row["queued/s"] = queued / row["finish s"]
+            timed(program, folders["finish"])
+            row["finish calls/file"] = syscalls(finish, folders["finish"]) / queued
+            timed(program, folders["floor"])
+            row["floor calls/file"] = syscalls(floor, folders["floor"]) / queued
+            timed(program, folders["finish"])
+            row["finish peak KiB"] = peak_kib(finish, folders["finish"])
+            timed(program, folders["floor"])
+            row["floor peak KiB"] = peak_kib(floor, folders["floor"])
+            print(" | ".join(fmt % row[name] for name, fmt in columns), flush=True)
+            for folder in folders.values():
+                shutil.rmtree(os.path.dirname(folder))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def print_row(row, header):

@@ -15,7 +15,7 @@
 # .deb; it needs its manual page, packaging/linux/PROGRAM.1, which every
 # other page names under SEE ALSO (tests/package/check_manual_pages.py
 # checks), and its Windows descriptions, melotrim_windows_resources() below.
-set(MELOTRIM_PROGRAMS melotrim melotrim-undo)
+set(MELOTRIM_PROGRAMS melotrim melotrim-undo melotrim-finish melotrim-preview)
 
 # --- Windows programs -------------------------------------------------------
 
@@ -139,6 +139,12 @@ if(WIN32)
   melotrim_windows_resources(melotrim-undo
     "Melotrim undo: gives files back the names they had before the last run"
     "Melotrim: возвращает файлам имена, которые были до последнего запуска")
+  melotrim_windows_resources(melotrim-finish
+    "Melotrim finish: names the files a run left queued, numbered where the name is taken"
+    "Melotrim: даёт имена файлам, оставленным в очереди, с номером, если имя занято")
+  melotrim_windows_resources(melotrim-preview
+    "Melotrim preview: shows what melotrim would do here, changing nothing"
+    "Melotrim: показывает, что сделает melotrim в этой папке, ничего не меняя")
   foreach(program IN LISTS MELOTRIM_PROGRAMS)
     get_target_property(described ${program} MELOTRIM_WINDOWS_RESOURCES)
     if(NOT described)
@@ -164,8 +170,12 @@ a file: a file without tags, or whose new name is taken, keeps a temporary
 name that the next run takes up again. Every step is reported in Russian on
 the console and in a log, with the code pages of the Windows program.
 .
-melotrim-undo gives the files of the last run back the names they had
-before, after that log.]])
+melotrim-finish gives every file that a run left queued a name: its tags'
+name with the first free number, (2), (3), ..., where that is taken, or
+the name it had before; it never deletes or replaces a file.
+.
+melotrim-undo gives the files of the last run (and of its finish) back the
+names they had before, after those logs.]])
 
 # The release: NEWS.md's top entry, "## VERSION (YYYY-MM-DD)", gives its
 # date, which the Windows zips' files bear and the .deb's changelog names.

@@ -50,7 +50,11 @@ using posix_body::LookAt;
 using posix_body::OpenLooked;
 using posix_body::PlainEntry;
 
-IoResult NativeLogCreate(const char* log_name, NativeHandle& handle) {
+namespace {
+
+// Opens the log for writing, held exclusively, refusing what LogCreate
+// refuses; then empties it (`empty`) or goes to its end.
+IoResult OpenLog(const char* log_name, NativeHandle& handle, bool empty) {
   char disk[kDiskNameSize];
   const char* name = DiskName(log_name, disk);
   if (name == nullptr) return kInvalidFilename;
@@ -88,7 +92,7 @@ IoResult NativeLogCreate(const char* log_name, NativeHandle& handle) {
     return kAccessDenied;
   }
   fcntl(fd, F_SETFL, 0);  // blocking writes again; the file has no other status flag
-  if (ftruncate(fd, 0) != 0) {
+  if (empty ? ftruncate(fd, 0) != 0 : lseek(fd, 0, SEEK_END) < 0) {
     IoResult code = FailureCode(errno);
     close(fd);
     return code;
@@ -96,6 +100,14 @@ IoResult NativeLogCreate(const char* log_name, NativeHandle& handle) {
   handle = fd;
   return 0;
 }
+
+}  // namespace
+
+IoResult NativeLogCreate(const char* log_name, NativeHandle& handle) { return OpenLog(log_name, handle, true); }
+
+IoResult NativeLogAppend(const char* log_name, NativeHandle& handle) { return OpenLog(log_name, handle, false); }
+
+NameLimits FolderNameLimits() { return kLinuxNameLimits; }
 
 bool NativeClose(NativeHandle handle) {
   // A close that reports an error (a delayed write on a network filesystem)

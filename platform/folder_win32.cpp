@@ -22,7 +22,11 @@ using win32_body::FromNative;
 using win32_body::LastFailure;
 using win32_body::Native;
 
-IoResult NativeLogCreate(const char* name, NativeHandle& handle) {
+namespace {
+
+// Opens the log for writing, held exclusively, refusing what LogCreate
+// refuses; then empties it (`empty`) or goes to its end.
+IoResult OpenLog(const char* name, NativeHandle& handle, bool empty) {
   // OPEN_ALWAYS, not CREATE_ALWAYS, and the reparse point itself rather than
   // what it names: an existing entry is looked at before anything is
   // emptied, so that a link (which CreateFileA would follow) or a second
@@ -54,7 +58,8 @@ IoResult NativeLogCreate(const char* name, NativeHandle& handle) {
   }
   if (code == 0) {
     SetLastError(ERROR_SUCCESS);
-    if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER || !SetEndOfFile(file)) {
+    if (SetFilePointer(file, 0, nullptr, empty ? FILE_BEGIN : FILE_END) == INVALID_SET_FILE_POINTER ||
+        (empty && !SetEndOfFile(file))) {
       code = LastFailure(kAccessDenied);
     }
   }
@@ -64,6 +69,22 @@ IoResult NativeLogCreate(const char* name, NativeHandle& handle) {
   }
   handle = FromNative(file);
   return 0;
+}
+
+}  // namespace
+
+IoResult NativeLogCreate(const char* name, NativeHandle& handle) { return OpenLog(name, handle, true); }
+
+IoResult NativeLogAppend(const char* name, NativeHandle& handle) { return OpenLog(name, handle, false); }
+
+NameLimits FolderNameLimits() {
+  // The folder's path as the ANSI calls resolve a name in it, and the
+  // separator before the name (a drive's root ends with one already).
+  char path[MAX_PATH + 1];
+  DWORD length = GetCurrentDirectoryA(sizeof path, path);
+  if (length == 0 || length > MAX_PATH) return WindowsNameLimits(MAX_PATH);  // no name fits: none is given
+  int folder = static_cast<int>(length) + (path[length - 1] == '\\' ? 0 : 1);
+  return WindowsNameLimits(folder);
 }
 
 bool NativeClose(NativeHandle handle) { return CloseHandle(Native(handle)) != 0; }

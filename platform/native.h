@@ -40,6 +40,11 @@ void NativeStandardHandles(NativeHandle& output, bool& output_device, NativeHand
 // Returns 0 with the handle, or a failure code (the file is then untouched).
 IoResult NativeLogCreate(const char* name, NativeHandle& handle);
 
+// Opens the existing log for writing at its end, with the checks and the
+// hold of NativeLogCreate; nothing is emptied. Returns 0 with the handle,
+// or a failure code.
+IoResult NativeLogAppend(const char* name, NativeHandle& handle);
+
 // Closes a handle that a create or an open gave. Returns false when the
 // system reports that bytes did not reach the file.
 bool NativeClose(NativeHandle handle);

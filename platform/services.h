@@ -25,6 +25,7 @@
 #include "platform/folder_spellings.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/name_fold.h"
+#include "vocabulary/numbered_names.h"
 
 // A file descriptor or DIR* on POSIX, a HANDLE on Windows.
 using NativeHandle = std::intptr_t;
@@ -273,3 +274,18 @@ struct NameLookups {
 // found while the listing holds no entry so spelled, the folder ignores
 // letter case.
 NameLookups StartNameLookups();
+
+// ---- melotrim-finish's services ----
+
+// Opens an existing log for writing at its end, held as LogCreate holds its
+// file, and refusing all that LogCreate refuses (a link, a second hard
+// link, a read-only file, ...); nothing in it is emptied. A missing file is
+// created. Returns 0, kAccessDenied, or the code of the system's refusal;
+// on failure the channel stays closed.
+[[nodiscard]] IoResult LogAppend(TextChannel& log, const char* name);
+
+// The limits a name keeps in the working folder (vocabulary/numbered_names.h):
+// Linux 255 bytes of the UTF-8 disk name; Windows 255 UTF-16 units, and a
+// whole path of at most 259 with the folder's path. Cannot fail: a folder
+// whose path Windows does not give gets limits no name fits.
+NameLimits FolderNameLimits();

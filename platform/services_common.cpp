@@ -32,6 +32,16 @@ IoResult LogCreate(TextChannel& log, const char* name) {
   return 0;
 }
 
+IoResult LogAppend(TextChannel& log, const char* name) {
+  if (IoResult code = FAULT_AT(kAccessDenied)) return code;
+  NativeHandle handle = kNoHandle;
+  if (IoResult code = NativeLogAppend(name, handle)) return code;
+  log.handle = handle;
+  log.device = false;
+  log.held = 0;
+  return 0;
+}
+
 IoResult LogClose(TextChannel& log) {
   if (IoResult code = ChannelWriteOut(log)) return code;  // stays open: the failure path tries once more
   bool closed = NativeClose(log.handle);

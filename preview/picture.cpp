@@ -176,6 +176,10 @@ IoResult NativeLogCreate(const char* name, NativeHandle& handle) {
   return code;
 }
 
+// melotrim-finish's own log, which no prediction opens: the finish's pass
+// writes to the channel its caller opened.
+IoResult NativeLogAppend(const char*, NativeHandle&) { return kAccessDenied; }
+
 // ---- The undo's, which the preview never calls ----
 
 ReadOpenOutcome NativeReadOpen(OpenedFile&, const std::string&, IoResult& failure) {

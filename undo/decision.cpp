@@ -38,6 +38,7 @@ Action AtOriginalOrGone(const Facts& f) {
   // The taker stands there until its first step moves it away.
   if (f.taker == Taker::kAway) return Action::kAlreadyBack;
   if (f.taker == Taker::kThere) return Action::kGone;
+  if (f.taker_by_finish) return Action::kUnknown;  // no tags give a finish's name
   // The taker bears tags that give the name the run gave it there.
   return ByTags(f.tags_at_original, Action::kReadTagsAtOriginal, Action::kGone, Action::kAlreadyBack);
 }
@@ -67,7 +68,8 @@ Action TargetToQueued(const Facts& f) {
     if (at_original != Action::kGone) return at_original;  // back at O, or a question about it
   }
   // Neither is known to be elsewhere: the tags tell, as the run named this
-  // file after them.
+  // file after them; no tags give a finish's name.
+  if (f.target_by_finish) return Action::kUnknown;
   return ByTags(f.tags_at_target, Action::kReadTagsAtTarget, Action::kRenameBack, Action::kGone);
 }
 

@@ -68,6 +68,13 @@ struct Facts {
   At returner_queued = At::kUnknown;        // at the returner's queued name
   Tags tags_at_target = Tags::kUnknown;     // kRunsName: the tags give exactly T
   Tags tags_at_original = Tags::kUnknown;   // kRunsName: the tags give exactly the taker's target
+
+  // melotrim-finish's names (plan.h, AddFinishSteps): no tags give them, so
+  // tags never tell who stands at one. The finish never gives a name that
+  // the run's log gives another file, so a real log never asks; a log
+  // written otherwise leaves the file where the places do not tell.
+  bool target_by_finish = false;  // T was given by the finish
+  bool taker_by_finish = false;   // the taker's target (this file's O) was given by the finish
 };
 
 enum class Action : unsigned char {

@@ -1,8 +1,10 @@
 #include "undo/plan.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "undo/log_reader.h"
+#include "vocabulary/finish_log.h"
 #include "vocabulary/names.h"
 
 namespace {
@@ -221,4 +223,90 @@ UndoPlan MakePlan(std::string_view log, NameTest plain_name, const NameFold& fol
   std::stable_sort(plan.notes.begin(), plan.notes.end(),
                    [](const LineNote& a, const LineNote& b) { return a.line < b.line; });
   return plan;
+}
+
+namespace {
+
+// A renaming line of the finish's log.
+struct FinishRenaming {
+  std::string_view queued;
+  std::string_view target;
+  int line;
+  bool live;  // no "не переименован" line took it back
+};
+
+// The finish log's renamings that stand, in line order: every one that no
+// failure line followed, the last one from each queued name and to each
+// name.
+std::vector<FinishRenaming> StandingRenamings(std::string_view log, NameTest plain_name, const NameFold& fold) {
+  std::vector<FinishRenaming> renamings;
+  std::string_view rest = log;
+  int number = 0;
+  for (;;) {
+    std::size_t end = rest.find("\r\n");
+    if (end == std::string_view::npos) break;  // a last line cut short gave no rename: it is written out before
+    std::string_view text = rest.substr(0, end);
+    rest.remove_prefix(end + 2);
+    ++number;
+    FinishLine line = ReadFinishLine(text);
+    if (line.kind == FinishLineKind::kRenaming) {
+      renamings.push_back({line.queued, line.target, number, true});
+    } else if (line.kind == FinishLineKind::kNotRenamed) {
+      for (auto it = renamings.rbegin(); it != renamings.rend(); ++it) {
+        if (it->live && it->queued == line.queued && it->target == line.target) {
+          it->live = false;
+          break;
+        }
+      }
+    }
+  }
+  std::unordered_set<std::string> queued_seen, target_seen;
+  std::vector<FinishRenaming> standing;
+  for (auto it = renamings.rbegin(); it != renamings.rend(); ++it) {
+    if (!it->live) continue;
+    bool queued_new = queued_seen.insert(fold.Key(it->queued)).second;
+    bool target_new = target_seen.insert(fold.Key(it->target)).second;
+    if (!queued_new || !target_new) continue;
+    if (!EndsWithIgnoringCase(it->queued, kQueueSuffix) || !plain_name(it->queued) || !plain_name(it->target)) continue;
+    standing.push_back(*it);
+  }
+  std::reverse(standing.begin(), standing.end());
+  return standing;
+}
+
+}  // namespace
+
+int AddFinishSteps(UndoPlan& plan, std::string_view finish_log, NameTest plain_name) {
+  std::vector<FinishRenaming> standing = StandingRenamings(finish_log, plain_name, plan.fold);
+  // The queued names the run renamed from: a file there now is another file.
+  std::unordered_set<std::string> run_queued;
+  std::string name;
+  for (std::uint32_t index : plan.renamed) {
+    QueuedName(plan.files[index], name);
+    run_queued.insert(plan.fold.Key(name));
+  }
+  std::vector<std::uint32_t> added;
+  for (const FinishRenaming& r : standing) {
+    if (plan.FileWithTarget(r.target) != nullptr || run_queued.count(plan.fold.Key(r.queued)) != 0) continue;
+    std::int64_t owner = QueuedByThisRun(plan, r.queued);
+    if (owner >= 0) {
+      UndoFile& file = plan.files[static_cast<std::size_t>(owner)];
+      if (file.blocked || !file.target.empty()) continue;
+    } else {
+      owner = static_cast<std::int64_t>(plan.files.size());
+      plan.files.emplace_back();
+    }
+    UndoFile& file = plan.files[static_cast<std::size_t>(owner)];
+    file.queued = r.queued;
+    file.target = r.target;
+    file.rename_line = r.line;
+    file.by_finish = true;
+    added.push_back(static_cast<std::uint32_t>(owner));
+  }
+  plan.renamed.insert(plan.renamed.begin(), added.begin(), added.end());
+  plan.by_target = plan.renamed;
+  std::sort(plan.by_target.begin(), plan.by_target.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return plan.fold.Less(plan.files[a].target, plan.files[b].target);
+  });
+  return static_cast<int>(added.size());
 }

@@ -23,6 +23,7 @@ struct UndoFile {
   int queue_line = 0;         // the line of its queueing; 0: none
   int rename_line = 0;        // the line of its renaming; 0: none
   bool blocked = false;       // its renaming line was refused: the file stays where it is
+  bool by_finish = false;     // its target was given by melotrim-finish (`rename_line` is a line of its log)
 };
 
 // A line of the run's log that gives no step, and why: the undo writes
@@ -71,6 +72,18 @@ UndoPlan MakePlan(std::string_view log, NameTest plain_name, const NameFold& fol
 // The plan's names are views into the log: a log that dies with the call
 // would leave them pointing nowhere.
 UndoPlan MakePlan(std::string&& log, NameTest plain_name, const NameFold& fold) = delete;
+
+// Adds the renamings of melotrim-finish's log (vocabulary/finish_log.h),
+// whose stamp names the run's log of the plan, as the targets of the files
+// the run left queued (or of files queued before it). A renaming that a
+// "не переименован" line follows gave no step; of several renamings from
+// one queued name, or to one name, the last stands (a finish started again
+// after an undo). A renaming that would give a file a second target, or
+// give a target the run gave, and names that are not plain names of this
+// folder, give no step. Finish steps come first in `renamed`: the finish
+// came after the run. Returns the number of steps added.
+int AddFinishSteps(UndoPlan& plan, std::string_view finish_log, NameTest plain_name);
+int AddFinishSteps(UndoPlan& plan, std::string&& finish_log, NameTest plain_name) = delete;
 
 // The file's queued name, into `name` (which keeps its capacity).
 void QueuedName(const UndoFile& file, std::string& name);

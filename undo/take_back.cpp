@@ -70,6 +70,8 @@ class Executor {
     facts.target_is_anothers_original = at.returner != nullptr;
     facts.original_is_anothers_target = at.taker != nullptr;
     if (at.taker != nullptr) facts.taker = found_[static_cast<std::size_t>(at.taker - plan_.files.data())];
+    facts.target_by_finish = file.by_finish;
+    facts.taker_by_finish = at.taker != nullptr && at.taker->by_finish;
     return at;
   }
 

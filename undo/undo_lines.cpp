@@ -49,6 +49,12 @@ constexpr auto kLargeLog = Both(u8"Журнал _mid_rename_log.txt слишко
 static_assert(kNoLog.log.size == 54 && kEmptyLog.log.size == 49 && kForeignLog.log.size == 64 + kVersionLength);
 static_assert(kHeldLog.log.size == 85 && kLinkLog.log.size == 56 && kLargeLog.log.size == 61);
 
+// About melotrim-finish's log.
+constexpr auto kFinishTakenIn = Both(u8"Журнал _mid_finish_log.txt учтён: отменяется и завершение.");
+constexpr auto kFinishStale = Both(u8"Журнал _mid_finish_log.txt - от другого запуска Melotrim: не учтён.");
+constexpr auto kFinishUnusable = Both(u8"Журнал _mid_finish_log.txt не прочитан: завершение не отменяется.");
+static_assert(kFinishTakenIn.log.size == 58 && kFinishStale.log.size == 67 && kFinishUnusable.log.size == 65);
+
 // A step's outcome, after "NAME: ", NAME being the name the log gives.
 constexpr auto kBack = Both(u8"переименован обратно в \"");            // + name + "
 constexpr auto kAlreadyBack = Both(u8"уже возвращён");
@@ -120,6 +126,14 @@ void WriteRunLogAnswer(UndoOutput& out, RunLogAnswer answer) {
     case RunLogAnswer::kHeld: WriteWholeLine(out, kHeldLog); break;
     case RunLogAnswer::kLink: WriteWholeLine(out, kLinkLog); break;
     case RunLogAnswer::kTooLarge: WriteWholeLine(out, kLargeLog); break;
+  }
+}
+
+void WriteFinishLogAnswer(UndoOutput& out, FinishLogAnswer answer) {
+  switch (answer) {
+    case FinishLogAnswer::kTakenIn: WriteWholeLine(out, kFinishTakenIn); break;
+    case FinishLogAnswer::kStale: WriteWholeLine(out, kFinishStale); break;
+    case FinishLogAnswer::kUnusable: WriteWholeLine(out, kFinishUnusable); break;
   }
 }
 

@@ -43,6 +43,15 @@ enum class RunLogAnswer {
 };
 void WriteRunLogAnswer(UndoOutput& out, RunLogAnswer answer);
 
+// What the undo made of melotrim-finish's log, _mid_finish_log.txt, when
+// there is one: one line before the steps. No line when there is none.
+enum class FinishLogAnswer {
+  kTakenIn,   // its stamp names the run's log: its renames are taken back with the run
+  kStale,     // it names another run's log (melotrim ran since), or is no log of this version
+  kUnusable,  // held, a link, not a file, too large: not read
+};
+void WriteFinishLogAnswer(UndoOutput& out, FinishLogAnswer answer);
+
 // A line of the run's log that gives no step: "Строка N: <why>, пропущена".
 // True when line N of the run's log is as `why` says; nothing is done after it.
 void WriteSkippedLine(UndoOutput& out, int line, SkipReason why);

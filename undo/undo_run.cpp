@@ -10,6 +10,7 @@
 #include "undo/plan.h"
 #include "undo/take_back.h"
 #include "undo/undo_lines.h"
+#include "vocabulary/finish_log.h"
 #include "vocabulary/log_texts.h"
 #include "vocabulary/names.h"
 
@@ -73,6 +74,47 @@ std::optional<RunLogAnswer> ReadRunLog(OpenedFile& file, std::string& bytes) {
   return std::nullopt;
 }
 
+// Reads melotrim-finish's log into `bytes` and adds its renamings to the
+// plan when its stamp names the run's log `run_log`. Returns what it made
+// of the log, or no answer when there is none.
+std::optional<FinishLogAnswer> TakeInFinish(UndoPlan& plan, std::string_view run_log, std::string& bytes) {
+  OpenedFile file;
+  IoResult failure = 0;
+  switch (ReadOpen(file, kFinishLogName, failure)) {
+    case ReadOpenOutcome::kOpened: break;
+    case ReadOpenOutcome::kMissing:
+    case ReadOpenOutcome::kDirectory: return std::nullopt;
+    case ReadOpenOutcome::kLink:
+    case ReadOpenOutcome::kNotAFile:
+    case ReadOpenOutcome::kHeld:
+    case ReadOpenOutcome::kFailed: return FinishLogAnswer::kUnusable;
+  }
+  RunLogStamp stamp;
+  stamp.Add(run_log);
+  std::string start = std::string(kFinishLogHeader.view()) + "\r\n" + StampLine(stamp) + "\r\n";
+  std::optional<FinishLogAnswer> answer;
+  ReadOn(file, bytes, static_cast<int>(start.size()));
+  if (bytes != start) {
+    answer = FinishLogAnswer::kStale;  // read no further
+  } else if (file.size > kLargestRunLog) {
+    answer = FinishLogAnswer::kUnusable;
+  } else {
+    while (ReadOn(file, bytes, kReadBlock) == kReadBlock) {
+      if (static_cast<std::int64_t>(bytes.size()) > kLargestRunLog) {
+        answer = FinishLogAnswer::kUnusable;
+        break;
+      }
+    }
+  }
+  HeadClose(file);
+  if (answer) {
+    bytes = std::string();
+    return answer;
+  }
+  AddFinishSteps(plan, bytes, IsPlainName);
+  return FinishLogAnswer::kTakenIn;
+}
+
 // The steps of the undo, in order. A failed check throws RunFailure to
 // RunWithFailurePath, which reports it; `log` may be open then.
 void UndoSteps(TextChannel& console, LineInput& input, TextChannel& log) {
@@ -99,6 +141,10 @@ void UndoSteps(TextChannel& console, LineInput& input, TextChannel& log) {
   } else {
     NameLookups lookups = StartNameLookups();
     UndoPlan plan = MakePlan(bytes, IsPlainName, lookups.fold);
+    std::string finish_bytes;  // the plan's finish steps point into it
+    if (std::optional<FinishLogAnswer> finish = TakeInFinish(plan, bytes, finish_bytes)) {
+      WriteFinishLogAnswer(out, *finish);
+    }
     TakeBack(out, plan, lookups);
     WriteTotal(out);
   }

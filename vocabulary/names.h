@@ -9,6 +9,8 @@
 constexpr char kLogName[] = "_mid_rename_log.txt";
 // melotrim-undo's own log.
 constexpr char kUndoLogName[] = "_mid_undo_log.txt";
+// melotrim-finish's own log, which melotrim-undo reads too.
+constexpr char kFinishLogName[] = "_mid_finish_log.txt";
 
 // The suffix of the files the queueing pass takes up (listed as "*.mid").
 constexpr char kMidSuffix[] = ".mid";

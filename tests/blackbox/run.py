@@ -34,6 +34,9 @@ def main():
     parser.add_argument("--undo-fault-program", default=None, help="melotrim-undo built with counted fault points")
     parser.add_argument("--preview-program", default=None,
                         help="melotrim-preview of the same build (default: beside the program)")
+    parser.add_argument("--finish-program", default=None,
+                        help="melotrim-finish of the same build (default: beside the program)")
+    parser.add_argument("--finish-fault-program", default=None, help="melotrim-finish built with counted fault points")
     parser.add_argument("-k", dest="patterns", action="append", default=None)
     args = parser.parse_args()
 
@@ -48,6 +51,9 @@ def main():
         program_dir, "melotrim-undo" + (".exe" if program_name.endswith(".exe") else "")))
     harness.PREVIEW_PROGRAM = os.path.abspath(args.preview_program or os.path.join(
         program_dir, "melotrim-preview" + (".exe" if program_name.endswith(".exe") else "")))
+    harness.FINISH_PROGRAM = os.path.abspath(args.finish_program or os.path.join(
+        program_dir, "melotrim-finish" + (".exe" if program_name.endswith(".exe") else "")))
+    harness.FINISH_FAULT_PROGRAM = args.finish_fault_program and os.path.abspath(args.finish_fault_program)
     if args.work_root:
         os.makedirs(args.work_root, exist_ok=True)
         harness.WORK_ROOT = os.path.abspath(args.work_root)
@@ -109,7 +115,7 @@ def start_wine(prefix):
         os.mkdir(prefix)
         os.chown(prefix, harness.RUN_AS, harness.RUN_AS)
         os.environ.update(WINEPREFIX=prefix, HOME=prefix)
-        for attribute in ["PROGRAM", "HOLD_PROGRAM", "UNDO_PROGRAM", "PREVIEW_PROGRAM"]:
+        for attribute in ["PROGRAM", "HOLD_PROGRAM", "UNDO_PROGRAM", "FINISH_PROGRAM", "PREVIEW_PROGRAM"]:
             copy = os.path.join(NOBODYS, os.path.basename(getattr(harness, attribute)))
             shutil.copy(getattr(harness, attribute), copy)
             os.chmod(copy, 0o755)

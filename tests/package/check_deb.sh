@@ -29,8 +29,10 @@ zcat "$doc/README.ru.md.gz" | cmp -s - "$source_dir/README.ru.md" ||
   { echo "the .deb's README.ru.md.gz is not README.ru.md"; exit 1; }
 program="$scratch/root/usr/bin/melotrim"
 undo="$scratch/root/usr/bin/melotrim-undo"
+finish="$scratch/root/usr/bin/melotrim-finish"
 test -x "$program"
 test -x "$undo"
+test -x "$finish"
 
 # Each program's manual page: mandoc finds nothing, all bear the release's
 # date and name each other; and they render without a warning.
@@ -54,9 +56,19 @@ for name in "ABBA - Dancing Queen.mid" "Queen - Bohemian Rhapsody.mid" "06.mid._
   test -f "$name" || { echo "missing after the run: $name"; exit 1; }
 done
 
-# melotrim-undo gives the files back their names.
+# melotrim-finish names the files the run left queued: none is left.
+printf '\n\n' | "$finish" >/dev/null
+for name in "Queen - Bohemian Rhapsody (2).mid" "06.mid" "07.mid" "_mid_finish_log.txt"; do
+  test -f "$name" || { echo "missing after the finish: $name"; exit 1; }
+done
+if compgen -G '*._mlt_' >/dev/null; then echo "queued files left after the finish: $(echo *._mlt_)"; exit 1; fi
+
+# melotrim-undo gives the files back their names, the finish's too.
 printf '\n\n' | "$undo" >/dev/null
 for name in 01.mid 02.mid 03.mid 04.mid 05.mid 06.mid 07.mid 08.mid _mid_undo_log.txt; do
   test -f "$name" || { echo "missing after the undo: $name"; exit 1; }
 done
-echo "the .deb installs programs that do the whole job and take it back: $(basename "$deb")"
+if compgen -G '*._mlt_' >/dev/null || [[ -e "Queen - Bohemian Rhapsody (2).mid" ]]; then
+  echo "the undo left names of the run or the finish: $(ls)"; exit 1
+fi
+echo "the .deb installs programs that do the whole job, finish it and take it back: $(basename "$deb")"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes a Windows Release build's zip with `cpack` and checks it as a user
-# gets it: every program of the build (melotrim.exe, melotrim-undo.exe), the
+# gets it: every program of the build (melotrim.exe, melotrim-undo.exe,
+# melotrim-finish.exe), the
 # Russian guide and the licence with the runtime's notices in a form Notepad
 # opens, under one top folder; SHA256SUMS
 # beside it naming the zip's checksum; each unpacked program a proper
@@ -29,6 +30,9 @@ grep -q "  $(basename "$zip")\$" "$build/SHA256SUMS" || { echo "SHA256SUMS does 
 
 programs=()
 for program in "$build"/*.exe; do programs+=("$(basename "$program")"); done
+for wanted in melotrim.exe melotrim-undo.exe melotrim-finish.exe; do
+  [[ " ${programs[*]} " == *" $wanted "* ]] || { echo "the build made no $wanted"; exit 1; }
+done
 python3 - "$zip" "$top" "$scratch/unpacked" "$source_dir" "${programs[@]}" <<'PY'
 import pathlib, sys, zipfile
 zip_path, top, target, source_dir, *programs = sys.argv[1:]
@@ -71,4 +75,10 @@ wineserver -k || true
 for name in "ABBA - Dancing Queen.mid" "Queen - Bohemian Rhapsody.mid" "06.mid._mlt_" "_mid_rename_log.txt"; do
   test -f "$name" || { echo "missing after the run: $name"; exit 1; }
 done
-echo "the x64 zip holds the guide, the licence and programs Windows XP and later load; melotrim.exe does the whole job under Wine"
+printf '\n\n' | wine "$scratch/unpacked/$top/melotrim-finish.exe" >/dev/null
+wineserver -k || true
+for name in "Queen - Bohemian Rhapsody (2).mid" "06.mid" "07.mid" "_mid_finish_log.txt"; do
+  test -f "$name" || { echo "missing after the finish: $name"; exit 1; }
+done
+if compgen -G '*._mlt_' >/dev/null; then echo "queued files left after the finish: $(echo *._mlt_)"; exit 1; fi
+echo "the x64 zip holds the guide, the licence and programs Windows XP and later load; melotrim.exe and melotrim-finish.exe do the whole job under Wine"

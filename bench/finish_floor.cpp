@@ -1,0 +1,177 @@
+// The floor for melotrim-finish's benchmark: the finish's job with exactly
+// the system calls it needs and nothing else. The run's log opened, locked
+// and read whole (its hash taken as it goes, its names read by the same
+// plan, so that the same names are skipped); the finish's log created and
+// locked; the listing of "*._mlt_"; for each queued file the existence test,
+// the exclusive open (open, the read-only check, the lock), one read and the
+// close; the same numbering rule, with a look at each name it tries that the
+// log does not give; for a numbered name the comparison with the file at the
+// plain name (both opened without waiting for a FIFO, locked, read); the
+// renaming line written out before the no-replace rename; the console in
+// blocks of 256 bytes. Names are converted between code page 1251 and the
+// UTF-8 disk names as the finish converts them (platform/disk_names_posix.h,
+// no system call), so that both leave the same folder and each timed pair
+// starts from the same one.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/disk_names_posix.h"
+#include "tags/scan_head.h"
+#include "undo/plan.h"
+#include "vocabulary/failure_codes.h"
+#include "vocabulary/finish_log.h"
+#include "vocabulary/name_rules.h"
+#include "vocabulary/names.h"
+#include "vocabulary/numbered_names.h"
+
+namespace {
+
+struct Out {
+  int fd;
+  int held = 0;
+  char buffer[256] = {};
+};
+
+void Flush(Out& out) {
+  if (out.held > 0 && write(out.fd, out.buffer, out.held) != out.held) _exit(kFailureStatus);
+  out.held = 0;
+}
+
+void Put(Out& out, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (out.held == 256) Flush(out);
+    std::size_t take = std::min<std::size_t>(bytes.size(), 256 - out.held);
+    std::memcpy(out.buffer + out.held, bytes.data(), take);
+    out.held += static_cast<int>(take);
+    bytes.remove_prefix(take);
+  }
+}
+
+// Opens a file for reading, locked; -1 when it cannot be. A read-only open
+// does not wait for a FIFO's writer, then reads blocking again.
+int OpenLocked(const char* name, int flags, struct stat& st) {
+  bool read_only = (flags & O_ACCMODE) == O_RDONLY;
+  int fd = open(name, flags | O_CLOEXEC | O_NOFOLLOW | (read_only ? O_NONBLOCK : 0));
+  if (fd < 0) return -1;
+  if (fstat(fd, &st) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return -1;
+  }
+  if (read_only) fcntl(fd, F_SETFL, 0);
+  return fd;
+}
+
+bool Plain(std::string_view name) { return IsPlainName(name, kPosixPathCharacters, NoLeadBytes); }
+
+char disk_a[kDiskNameSize], disk_b[kDiskNameSize];
+
+bool Exists(const std::string& name) {
+  struct stat st;
+  return lstat(DiskName(name, disk_a), &st) == 0;
+}
+
+unsigned char head[kHeadSize];
+unsigned char first[1 << 16], second[1 << 16];
+
+bool SameBytes(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  int fa = OpenLocked(DiskName(a, disk_a), O_RDONLY, sa);
+  if (fa < 0) return false;
+  int fb = OpenLocked(DiskName(b, disk_b), O_RDONLY, sb);
+  bool same = fb >= 0 && sa.st_size == sb.st_size;
+  while (same) {
+    ssize_t na = read(fa, first, sizeof first), nb = read(fb, second, sizeof second);
+    same = na >= 0 && na == nb && std::memcmp(first, second, static_cast<std::size_t>(na)) == 0;
+    if (na < static_cast<ssize_t>(sizeof first)) break;
+  }
+  close(fa);
+  if (fb >= 0) close(fb);
+  return same;
+}
+
+}  // namespace
+
+int main() {
+  Out console{1};
+  for (int i = 0; i < 9; ++i) Put(console, "banner line of the finish's length, about sixty characters\r\n");
+  char input[256];
+  if (read(0, input, sizeof input) < 0) return kFailureStatus;
+
+  struct stat st;
+  int run_log = OpenLocked("_mid_rename_log.txt", O_RDONLY, st);
+  if (run_log < 0) return kFailureStatus;
+  RunLogStamp stamp;
+  std::string bytes;
+  static char block[1 << 16];
+  for (ssize_t n; (n = read(run_log, block, sizeof block)) > 0;) bytes.append(block, static_cast<std::size_t>(n));
+  stamp.Add(bytes);
+  UndoPlan plan = MakePlan(bytes, Plain, NameFold::Identity());
+
+  int log_fd = open("_mid_finish_log.txt", O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (log_fd < 0 || fstat(log_fd, &st) != 0 || flock(log_fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(log_fd, 0) != 0) {
+    return kFailureStatus;
+  }
+  Out log{log_fd};
+  Put(log, kFinishLogHeader.view());
+  Put(log, "\r\n" + StampLine(stamp) + "\r\n");
+  Flush(log);
+
+  ScanResult scan;
+  std::string name, original, plain, candidate, own_queued;
+  DIR* dir = opendir(".");
+  while (dirent* entry = readdir(dir)) {
+    if (!ProgramName(entry->d_name, name) || !EndsWithIgnoringCase(name, kQueueSuffix)) continue;
+    Put(console, name);
+    Put(console, ": ");
+    if (stat(DiskName(name, disk_a), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    int fd = OpenLocked(DiskName(name, disk_a), O_RDWR, st);
+    if (fd < 0) return kFailureStatus;
+    ssize_t count = read(fd, head, kHeadSize);
+    close(fd);
+    ScanHead(head, static_cast<int>(count), scan);
+    original.assign(NameBeforeQueue(name));
+    std::string_view tags;
+    if (scan.name_made && WindowsTakesTarget(scan.target_name)) tags = scan.target_name;
+    FinishName choice = ChooseFinishName(tags, original, kLinuxNameLimits, [&](std::string_view n) {
+      if (plan.FileWithTarget(n) != nullptr) return true;
+      const UndoFile* owner = plan.FileWithOriginal(n);
+      if (owner != nullptr) {
+        QueuedName(*owner, own_queued);
+        if (!(owner->target.empty() && own_queued == name && n == owner->original)) return true;
+      }
+      return Exists(std::string(n));
+    });
+    plain = choice.from_tags ? tags : original;
+    candidate = choice.name;
+    bool copy = choice.number > 0 && SameBytes(name, plain);
+    Put(log, name);
+    Put(log, ": ");
+    Put(log, kRenamingLog.view());
+    Put(log, candidate);
+    if (copy) {
+      Put(log, kCopyLog.view());
+      Put(log, plain);
+    }
+    Put(log, "\"\r\n");
+    Flush(log);
+    bool renamed = renameat2(AT_FDCWD, DiskName(name, disk_a), AT_FDCWD, DiskName(candidate, disk_b), RENAME_NOREPLACE) == 0;
+    Put(console, renamed ? "переименован в \"" : "не переименован");
+    Put(console, candidate);
+    Put(console, "\"\r\n");
+  }
+  closedir(dir);
+  Put(log, "total line of the finish\r\n");
+  Flush(log);
+  close(log_fd);
+  close(run_log);
+  if (read(0, input, sizeof input) < 0) return kFailureStatus;
+  Flush(console);
+  return 0;
+}

@@ -1,0 +1,70 @@
+// melotrim-finish's fixed texts and the lines it writes: the banner on the
+// console, every other line on the console (code page 866) and in its own
+// log _mid_finish_log.txt (code page 1251; the renaming lines are the
+// contract with melotrim-undo, vocabulary/finish_log.h). Each write is
+// checked; a failure ends the run (platform/failure_path.h).
+//
+// A file's line: its queued name Q and ": ", shown on the console before
+// anything is done with the file, then one outcome. In the log, a rename's
+// line is written whole, and written out, before the rename.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/services.h"
+
+// The two channels of the finish and what it counted.
+struct FinishOutput {
+  TextChannel& console;
+  TextChannel& log;
+  int renamed = 0;  // files renamed
+  int copies = 0;   // of them, byte-for-byte copies of the file at their plain name
+  int left = 0;     // files left under their queued names
+};
+
+// The banner, on the console alone, ending with the line that asks for Enter.
+void WriteFinishBanner(TextChannel& console);
+
+// The run's log gives no names to go by: one line on the console, nothing
+// renamed, no log of the finish's own written.
+enum class RunLogState {
+  kMissing,   // no file of the log's name, or a directory of that name
+  kHeld,      // another running program (melotrim, melotrim-undo) holds it
+  kUnusable,  // empty, not a log of this version, a link, too large
+};
+void WriteRunLogState(TextChannel& console, RunLogState state);
+
+// "Q: " on the console, closed, before anything is done with the file.
+void WriteFinishName(FinishOutput& out, const std::string& queued);
+
+// Why a file is left under its queued name.
+enum class LeftReason {
+  kNotFound,    // no file stands there (a directory, a link, gone since the listing)
+  kDenied,      // read-only, or another program holds it
+  kUnreadable,  // it could not be read
+  kTooLong,     // no name it could get fits the length limit
+  kNoName,      // no tags and no name before the queue that a file may bear
+  kRefused,     // the system refused the name it was to get (`name`)
+};
+// The file's outcome "оставлен: ..." on both channels (the name on the log
+// line too).
+void WriteLeft(FinishOutput& out, const std::string& queued, LeftReason reason, const std::string& name = {});
+
+// The log's line for a rename about to be made, written out before it:
+// «Q: переименовывается в "F"», with « - точная копия "P"» when the file is
+// a byte-for-byte copy of the file at its plain name P.
+void WriteRenaming(FinishOutput& out, const std::string& queued, const std::string& to, std::string_view copy_of);
+
+// The log's line for a rename that failed: «Q: не переименован в "F"!».
+void WriteNotRenamed(FinishOutput& out, const std::string& queued, const std::string& to);
+
+// The console's outcome of a rename made: «переименован в "F"», with the
+// copy's remark.
+void WriteRenamed(FinishOutput& out, const std::string& to, std::string_view copy_of);
+
+// No queued file: "Файлы не найдены!" / "Файлов в очереди нет."
+void WriteNoQueuedFiles(FinishOutput& out);
+
+// "Итого: переименовано N, из них точных копий N, оставлено N."
+void WriteFinishTotal(FinishOutput& out);

@@ -1,0 +1,163 @@
+#include "finish/finish_run.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "finish/finish_lines.h"
+#include "finish/finish_pass.h"
+#include "platform/checked_lines.h"
+#include "platform/failure_path.h"
+#include "platform/services.h"
+#include "undo/log_reader.h"
+#include "undo/plan.h"
+#include "vocabulary/finish_log.h"
+#include "vocabulary/log_texts.h"
+#include "vocabulary/names.h"
+
+namespace {
+
+// The largest run's log read, as the undo reads it (undo_run.cpp): the log
+// and the plan made from it are held in memory.
+constexpr std::int64_t kLargestRunLog = sizeof(void*) >= 8 ? std::int64_t{1} << 30 : std::int64_t{1} << 27;
+
+// Logs are read in blocks of this size.
+constexpr int kReadBlock = 1 << 16;
+
+// Opens the run's log for reading, held, never through a link: melotrim
+// cannot start in this folder and empty it while the finish works. Returns
+// no state when it is open. An open that fails otherwise ends the run with
+// the report.
+std::optional<RunLogState> OpenRunLog(OpenedFile& file) {
+  IoResult failure = 0;
+  switch (ReadOpen(file, kLogName, failure)) {
+    case ReadOpenOutcome::kOpened: return std::nullopt;
+    case ReadOpenOutcome::kMissing:
+    case ReadOpenOutcome::kDirectory: return RunLogState::kMissing;
+    case ReadOpenOutcome::kHeld: return RunLogState::kHeld;
+    case ReadOpenOutcome::kLink:
+    case ReadOpenOutcome::kNotAFile: return RunLogState::kUnusable;
+    case ReadOpenOutcome::kFailed: break;
+  }
+  Fail(failure);
+}
+
+// Appends up to `size` bytes read from `file` to `bytes`. Returns how many
+// came: fewer at the end of the file.
+int ReadOn(OpenedFile& file, std::string& bytes, int size) {
+  std::size_t have = bytes.size();
+  bytes.resize(have + static_cast<std::size_t>(size));
+  int count = 0;
+  IoResult code = HeadRead(file, reinterpret_cast<unsigned char*>(bytes.data() + have), size, count);
+  bytes.resize(have + static_cast<std::size_t>(count));
+  Check(code);
+  return count;
+}
+
+// Reads the whole run's log into `bytes` when it is a log of this version
+// no larger than is read. Returns no state when it is read.
+std::optional<RunLogState> ReadRunLog(OpenedFile& file, std::string& bytes) {
+  ReadOn(file, bytes, static_cast<int>(kLogHeader.view().size()) + 2);
+  if (ReadLogStart(bytes) != LogStart::kUsable || file.size > kLargestRunLog) return RunLogState::kUnusable;
+  while (ReadOn(file, bytes, kReadBlock) == kReadBlock) {
+    if (static_cast<std::int64_t>(bytes.size()) > kLargestRunLog) return RunLogState::kUnusable;
+  }
+  return std::nullopt;
+}
+
+// The start of the finish's own log as an earlier start left it: whether it
+// is a log of the same run's log (its header, then the stamp), and whether
+// it ends with a whole line.
+struct OwnLogStart {
+  bool same_run = false;
+  bool ends_whole = true;
+};
+
+OwnLogStart ReadOwnLogStart(const RunLogStamp& stamp) {
+  OwnLogStart start;
+  OpenedFile file;
+  IoResult failure = 0;
+  switch (ReadOpen(file, kFinishLogName, failure)) {
+    case ReadOpenOutcome::kOpened: break;
+    case ReadOpenOutcome::kMissing:
+    case ReadOpenOutcome::kDirectory:
+    case ReadOpenOutcome::kLink:
+    case ReadOpenOutcome::kNotAFile: return start;  // LogCreate makes it, or refuses what is there
+    // A log that cannot be read may hold the renames of an earlier start:
+    // it is never emptied unread.
+    case ReadOpenOutcome::kHeld: Fail(kAccessDenied);
+    case ReadOpenOutcome::kFailed: Fail(failure);
+  }
+  std::string first;  // its first two lines, at most
+  std::string block;
+  char last = 0, before_last = 0;
+  std::int64_t total = 0;
+  for (;;) {
+    block.clear();
+    int count = ReadOn(file, block, kReadBlock);
+    if (first.size() < 256) first.append(block, 0, 256 - first.size());
+    if (count >= 2) before_last = block[static_cast<std::size_t>(count) - 2];
+    else if (count == 1) before_last = last;
+    if (count >= 1) last = block[static_cast<std::size_t>(count) - 1];
+    total += count;
+    if (count < kReadBlock || total > kLargestRunLog) break;
+  }
+  HeadClose(file);
+  std::string header = std::string(kFinishLogHeader.view()) + "\r\n";
+  std::string stamp_line = StampLine(stamp) + "\r\n";
+  start.same_run = first.compare(0, header.size() + stamp_line.size(), header + stamp_line) == 0 &&
+                   total <= kLargestRunLog;
+  start.ends_whole = total == 0 || (before_last == '\r' && last == '\n');
+  return start;
+}
+
+// Opens the finish's own log: goes on in the log of an earlier start over
+// the same run's log, so that it keeps every rename of every start for the
+// undo; otherwise creates it anew. Either way a stamp line opens this
+// start's lines, written out.
+void OpenOwnLog(TextChannel& log, const RunLogStamp& stamp) {
+  OwnLogStart start = ReadOwnLogStart(stamp);
+  if (start.same_run) {
+    Check(LogAppend(log, kFinishLogName));
+    if (!start.ends_whole) Check(ChannelLineEnd(log));  // a line cut short by a kill stays one line
+  } else {
+    Check(LogCreate(log, kFinishLogName));
+    WriteLine(log, kFinishLogHeader);
+  }
+  WriteLine(log, StampLine(stamp));
+  Check(ChannelWriteOut(log));
+}
+
+// The steps of the finish, in order. A failed check throws RunFailure to
+// RunWithFailurePath, which reports it; `log` may be open then.
+void FinishSteps(TextChannel& console, LineInput& input, TextChannel& log) {
+  WriteFinishBanner(console);
+  Check(ReadLine(input));
+
+  OpenedFile run_log;
+  std::optional<RunLogState> state = OpenRunLog(run_log);
+  if (!state) SettleInterruptedRename();  // under the run's log's lock
+  std::string bytes;
+  if (!state) state = ReadRunLog(run_log, bytes);
+  if (state) {
+    WriteRunLogState(console, *state);
+  } else {
+    RunLogStamp stamp;
+    stamp.Add(bytes);
+    OpenOwnLog(log, stamp);
+    NameLookups lookups = StartNameLookups();
+    UndoPlan plan = MakePlan(bytes, IsPlainName, lookups.fold);
+    FinishOutput out{console, log};
+    FinishPass(out, plan, lookups, FolderNameLimits());
+    WriteFinishTotal(out);
+    Check(LogClose(log));
+  }
+  if (run_log.handle != kNoHandle) HeadClose(run_log);
+
+  Check(ReadLine(input));
+}
+
+}  // namespace
+
+int RunFinishProgram() { return RunWithFailurePath(FinishSteps); }

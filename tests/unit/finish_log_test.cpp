@@ -1,0 +1,124 @@
+// The finish's log as the undo reads it (vocabulary/finish_log.h), and the
+// finish's steps joined to the run's plan (undo/plan.h, AddFinishSteps).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "undo/plan.h"
+#include "vocabulary/finish_log.h"
+#include "vocabulary/name_rules.h"
+
+namespace {
+
+const std::string kRenaming(kRenamingLog.view());
+const std::string kCopy(kCopyLog.view());
+const std::string kNotRenamed(kNotRenamedLog.view());
+
+std::string Renaming(const std::string& q, const std::string& f, const std::string& copy = {}) {
+  return q + ": " + kRenaming + f + (copy.empty() ? "" : kCopy + copy) + "\"\r\n";
+}
+std::string NotRenamed(const std::string& q, const std::string& f) { return q + ": " + kNotRenamed + f + "\"!\r\n"; }
+
+TEST(FinishLog, LinesReadBack) {
+  RunLogStamp stamp;
+  stamp.Add("Melotrim 0.2 log\r\n");
+  FinishLine line = ReadFinishLine(StampLine(stamp));
+  EXPECT_EQ(line.kind, FinishLineKind::kStamp);
+  EXPECT_EQ(line.stamp, stamp);
+  EXPECT_EQ(RunLogStamp{}.hash, 0xcbf29ce484222325u);
+  RunLogStamp a;
+  a.Add("a");
+  EXPECT_EQ(a.hash, 0xaf63dc4c8601ec8cu);  // FNV-1a 64 of "a"
+
+  struct Case {
+    std::string text;
+    FinishLineKind kind;
+    std::string queued, target;
+  };
+  const std::vector<Case> cases = {
+      {Renaming("a.mid._mlt_", "A - B (2).mid"), FinishLineKind::kRenaming, "a.mid._mlt_", "A - B (2).mid"},
+      {Renaming("a.mid._mlt_", "A - B (2).mid", "A - B.mid"), FinishLineKind::kRenaming, "a.mid._mlt_",
+       "A - B (2).mid"},
+      {Renaming("x: y \"z\".mid._mlt_", "x.mid"), FinishLineKind::kRenaming, "x: y \"z\".mid._mlt_", "x.mid"},
+      {NotRenamed("a.mid._mlt_", "a.mid"), FinishLineKind::kNotRenamed, "a.mid._mlt_", "a.mid"},
+      {"a.mid._mlt_: " + kRenaming + "cut", FinishLineKind::kOther, "", ""},
+      {": " + kRenaming + "x.mid\"", FinishLineKind::kOther, "", ""},
+      {"garbage", FinishLineKind::kOther, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text.substr(0, c.text.size() - (EndsWith(c.text, "\r\n") ? 2 : 0));
+    FinishLine got = ReadFinishLine(text);
+    EXPECT_EQ(got.kind, c.kind);
+    EXPECT_EQ(got.queued, c.queued);
+    EXPECT_EQ(got.target, c.target);
+  }
+}
+
+bool Plain(std::string_view name) { return IsPlainName(name, kPosixPathCharacters, NoLeadBytes); }
+
+const std::string kRunLog =
+    "Melotrim 0.2 log\r\n"
+    "a.mid: \xe4\xee\xe1\xe0\xe2\xeb\xe5\xed \xe2 \xee\xf7\xe5\xf0\xe5\xe4\xfc\r\n"
+    "b.mid: \xe4\xee\xe1\xe0\xe2\xeb\xe5\xed \xe2 \xee\xf7\xe5\xf0\xe5\xe4\xfc\r\n"
+    "\xee\xe1\xf0\xe0\xe1\xee\xf2\xea\xe0 \xe8\xec\xe5\xfe\xf9\xe8\xf5\xf1\xff \xf4\xe0\xe9\xeb\xee\xe2...\r\n"
+    "b.mid._mlt_: \xef\xe5\xf0\xe5\xe8\xec\xe5\xed\xee\xe2\xe0\xed \xe2 \"B - b.mid\"\r\n";
+
+struct Step {
+  std::string original, queued, target;
+  bool by_finish;
+  bool operator==(const Step&) const = default;
+};
+
+std::vector<Step> Steps(const UndoPlan& plan) {
+  std::vector<Step> out;
+  for (std::uint32_t i : plan.renamed) {
+    const UndoFile& f = plan.files[i];
+    std::string queued;
+    QueuedName(f, queued);
+    out.push_back({std::string(f.original), queued, std::string(f.target), f.by_finish});
+  }
+  return out;
+}
+
+TEST(FinishLog, StepsJoinTheRunsPlan) {
+  struct Case {
+    const char* what;
+    std::string finish;
+    std::vector<Step> steps;  // finish steps first, then the run's
+  };
+  const Step run_b{"b.mid", "b.mid._mlt_", "B - b.mid", false};
+  const std::vector<Case> cases = {
+      {"a file the run left queued", Renaming("a.mid._mlt_", "a.mid"),
+       {{"a.mid", "a.mid._mlt_", "a.mid", true}, run_b}},
+      {"a file queued before the run", Renaming("old.mid._mlt_", "O - 1 (2).mid", "O - 1.mid"),
+       {{"", "old.mid._mlt_", "O - 1 (2).mid", true}, run_b}},
+      {"a renaming taken back by its failure line",
+       Renaming("a.mid._mlt_", "A (2).mid") + NotRenamed("a.mid._mlt_", "A (2).mid") + Renaming("a.mid._mlt_", "a.mid"),
+       {{"a.mid", "a.mid._mlt_", "a.mid", true}, run_b}},
+      {"a renaming whose rename never came (a kill): the folder tells", Renaming("a.mid._mlt_", "A (2).mid"),
+       {{"a.mid", "a.mid._mlt_", "A (2).mid", true}, run_b}},
+      {"the last renaming from a queued name stands (a finish after an undo)",
+       Renaming("a.mid._mlt_", "A (2).mid") + Renaming("a.mid._mlt_", "A (3).mid"),
+       {{"a.mid", "a.mid._mlt_", "A (3).mid", true}, run_b}},
+      {"the last renaming to a name stands",
+       Renaming("a.mid._mlt_", "X.mid") + Renaming("old.mid._mlt_", "X.mid"),
+       {{"", "old.mid._mlt_", "X.mid", true}, run_b}},
+      {"not a second target for a file the run renamed", Renaming("b.mid._mlt_", "b.mid"), {run_b}},
+      {"not a target the run gave", Renaming("a.mid._mlt_", "B - b.mid"), {run_b}},
+      {"not a name that leads out of the folder", Renaming("a.mid._mlt_", "../a.mid"), {run_b}},
+      {"not from a name that is not queued", Renaming("a.mid", "c.mid"), {run_b}},
+      {"a last line cut short gives nothing", Renaming("a.mid._mlt_", "a.mid").substr(0, 20), {run_b}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UndoPlan plan = MakePlan(kRunLog, Plain, NameFold::Identity());
+    std::string finish = c.finish;
+    AddFinishSteps(plan, finish, Plain);
+    EXPECT_EQ(Steps(plan), c.steps);
+    for (std::uint32_t i : plan.renamed) EXPECT_EQ(plan.FileWithTarget(plan.files[i].target), &plan.files[i]);
+  }
+}
+
+}  // namespace
