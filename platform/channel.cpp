@@ -19,6 +19,7 @@ constexpr unsigned char kLf = 0x0A;
 IoResult WriteHeld(TextChannel& channel) {
   if (channel.held == 0) return 0;
   if (channel.handle == kDiscardHandle) {  // dropped, as if written
+    if (channel.kept != nullptr) channel.kept->append(reinterpret_cast<const char*>(channel.buffer), channel.held);
     channel.held = 0;
     return 0;
   }

@@ -77,15 +77,7 @@ IoResult NativeLogCreate(const char* name, NativeHandle& handle) { return OpenLo
 
 IoResult NativeLogAppend(const char* name, NativeHandle& handle) { return OpenLog(name, handle, false); }
 
-NameLimits FolderNameLimits() {
-  // The folder's path as the ANSI calls resolve a name in it, and the
-  // separator before the name (a drive's root ends with one already).
-  char path[MAX_PATH + 1];
-  DWORD length = GetCurrentDirectoryA(sizeof path, path);
-  if (length == 0 || length > MAX_PATH) return WindowsNameLimits(MAX_PATH);  // no name fits: none is given
-  int folder = static_cast<int>(length) + (path[length - 1] == '\\' ? 0 : 1);
-  return WindowsNameLimits(folder);
-}
+NameLimits FolderNameLimits() { return win32_body::CurrentFolderNameLimits(); }
 
 bool NativeClose(NativeHandle handle) { return CloseHandle(Native(handle)) != 0; }
 

@@ -44,6 +44,14 @@ HeadLook LookAtHead(const std::string& name, unsigned char* buffer, int size, in
 // either cannot be read.
 bool LookSameContents(const std::string& a, const std::string& b);
 
+// The whole content of the file `name`, read as LookSameContents reads it.
+// False when it cannot be read.
+bool LookContents(const std::string& name, std::string& bytes);
+
+// The limits a new name keeps in this folder, as FolderNameLimits gives
+// them to melotrim-finish.
+NameLimits LookNameLimits();
+
 // What LogCreate would answer for the log `name` now: 0, or the failure
 // code that would end the run at its start. `held`: it fails because
 // another program holds the log.

@@ -149,6 +149,23 @@ bool LookSameContents(const std::string& a, const std::string& b) {
   return same;
 }
 
+bool LookContents(const std::string& name, std::string& bytes) {
+  struct stat st;
+  int fd = OpenForReading(name, st);
+  if (fd < 0) return false;
+  bytes.clear();
+  unsigned char block[65536];
+  int n = 0;
+  while ((n = ReadUpTo(fd, block, sizeof block)) > 0) {
+    bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
+    if (n < static_cast<int>(sizeof block)) break;
+  }
+  close(fd);
+  return n >= 0;
+}
+
+NameLimits LookNameLimits() { return kLinuxNameLimits; }  // as the folder part gives them
+
 IoResult LookAtLog(const char* name, bool& held) {
   held = false;
   char disk[kDiskNameSize];

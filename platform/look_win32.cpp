@@ -107,6 +107,23 @@ bool LookSameContents(const std::string& a, const std::string& b) {
   return same;
 }
 
+bool LookContents(const std::string& name, std::string& bytes) {
+  HANDLE file = OpenForReading(name, FILE_SHARE_READ);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bytes.clear();
+  static unsigned char block[65536];
+  int n = 0;
+  bool read = true;
+  while ((read = ReadUpTo(file, block, sizeof block, n)) && n > 0) {
+    bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
+    if (n < static_cast<int>(sizeof block)) break;
+  }
+  CloseHandle(file);
+  return read;
+}
+
+NameLimits LookNameLimits() { return win32_body::CurrentFolderNameLimits(); }
+
 IoResult LookAtLog(const char* name, bool& held) {
   held = false;
   WIN32_FIND_DATAA entry;

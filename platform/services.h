@@ -45,6 +45,7 @@ struct TextChannel {
   bool device = false;                      // an interactive device: write out at every end of a write
   int held = 0;                             // bytes waiting in `buffer`
   unsigned char buffer[kChannelBufferSize];  // bytes not yet handed to the system
+  std::string* kept = nullptr;              // on kDiscardHandle: where the dropped bytes are kept, if anywhere
 };
 
 // Standard input, read a line at a time through a buffer kept between lines.

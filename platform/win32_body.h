@@ -61,4 +61,15 @@ inline NameFold AnsiUpperFold() {
   return fold;
 }
 
+// The limits a new name keeps in the working folder: the folder's path as
+// the ANSI calls resolve a name in it, and the separator before the name
+// (a drive's root ends with one already).
+inline NameLimits CurrentFolderNameLimits() {
+  char path[MAX_PATH + 1];
+  DWORD length = GetCurrentDirectoryA(sizeof path, path);
+  if (length == 0 || length > MAX_PATH) return WindowsNameLimits(MAX_PATH);  // no name fits: none is given
+  int folder = static_cast<int>(length) + (path[length - 1] == '\\' ? 0 : 1);
+  return WindowsNameLimits(folder);
+}
+
 }  // namespace win32_body

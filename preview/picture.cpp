@@ -143,7 +143,10 @@ IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
     event.head_count = p.head_count;
     event.name_made = p.scan.name_made;
     event.name = p.scan.target_name;
-    file.handle = event.entry;
+    p.head_read.bytes.assign(reinterpret_cast<const char*>(p.head), static_cast<std::size_t>(p.head_count));
+    p.head_read.at = 0;
+    p.head_read.open = true;
+    file.handle = kHeadHandle;
     file.size = p.head_count;
   }
   IoResult code = event.code;
@@ -151,18 +154,39 @@ IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
   return code;
 }
 
+namespace {
+
+// The file a handle of the picture reads: the head that the open read, or
+// a file that a read-only open took whole.
+PictureRead& ReadOf(NativeHandle handle) {
+  Picture& p = *the_picture;
+  return handle == kHeadHandle ? p.head_read : p.reads[static_cast<std::size_t>(kFirstReadHandle - handle)];
+}
+
+}  // namespace
+
 IoResult NativeHeadRead(OpenedFile& file, unsigned char* buffer, int size, int& count) {
-  const Picture& p = *the_picture;
-  int take = std::min(size - count, p.head_count - count);
+  PictureRead& read = ReadOf(file.handle);
+  // From where the last read of the file ended.
+  std::int64_t left = static_cast<std::int64_t>(read.bytes.size()) - read.at;
+  int take = static_cast<int>(std::min<std::int64_t>(size - count, left));
   if (take > 0) {
-    std::memcpy(buffer + count, p.head + count, static_cast<std::size_t>(take));
+    std::memcpy(buffer + count, read.bytes.data() + read.at, static_cast<std::size_t>(take));
     count += take;
+    read.at += take;
   }
-  (void)file;
   return 0;
 }
 
-bool NativeClose(NativeHandle) { return true; }
+bool NativeClose(NativeHandle handle) {
+  if (handle == kHeadHandle || (handle <= kFirstReadHandle && handle > kFirstReadHandle - kPictureReads)) {
+    PictureRead& read = ReadOf(handle);
+    read.bytes.clear();
+    read.at = 0;
+    read.open = false;
+  }
+  return true;  // the run's log on kDiscardHandle: nothing was written
+}
 
 // ---- The log ----
 
@@ -180,12 +204,55 @@ IoResult NativeLogCreate(const char* name, NativeHandle& handle) {
 // writes to the channel its caller opened.
 IoResult NativeLogAppend(const char*, NativeHandle&) { return kAccessDenied; }
 
-// ---- The undo's, which the preview never calls ----
+// ---- What melotrim-finish asks besides the passes' calls ----
 
-ReadOpenOutcome NativeReadOpen(OpenedFile&, const std::string&, IoResult& failure) {
-  failure = kAccessDenied;
+// The finish reads two files whole to tell a byte-for-byte copy: the first
+// is taken whole into the picture (its open), the second is compared from
+// the real file while the first is open.
+ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResult& failure) {
+  Picture& p = *the_picture;
+  int i = EntryAt(p, name);
+  if (i < 0) return ReadOpenOutcome::kMissing;
+  const PictureEntry& entry = p.entries[static_cast<std::size_t>(i)];
+  switch (entry.kind) {
+    case EntryKind::kNone: return ReadOpenOutcome::kMissing;
+    case EntryKind::kDirectory: return ReadOpenOutcome::kDirectory;
+    case EntryKind::kSpecial: return ReadOpenOutcome::kNotAFile;
+    case EntryKind::kFile: break;
+  }
+  for (int slot = 0; slot < kPictureReads; ++slot) {
+    PictureRead& read = p.reads[static_cast<std::size_t>(slot)];
+    if (read.open) continue;
+    if (!LookContents(entry.original, read.bytes)) {
+      read.bytes.clear();
+      failure = kAccessDenied;
+      return ReadOpenOutcome::kFailed;
+    }
+    read.open = true;
+    read.at = 0;
+    file.handle = kFirstReadHandle - slot;
+    file.size = static_cast<std::int64_t>(read.bytes.size());
+    return ReadOpenOutcome::kOpened;
+  }
+  failure = kTooManyOpenFiles;  // the finish holds two at a time
   return ReadOpenOutcome::kFailed;
 }
+
+NameLookups StartNameLookups() {
+  NameLookups lookups;
+  lookups.fold = the_picture->fold;
+  return lookups;
+}
+
+NameStand NameLookups::StandAt(const std::string& name) const {
+  const Picture& p = *the_picture;
+  int i = EntryAt(p, name);
+  if (i < 0) return {};
+  const PictureEntry& entry = p.entries[static_cast<std::size_t>(i)];
+  return {entry.kind, entry.name == name};
+}
+
+NameLimits FolderNameLimits() { return LookNameLimits(); }
 
 bool IsPlainName(std::string_view name) {
 #ifdef _WIN32

@@ -6,6 +6,7 @@
 // is written down in the trace, from which the preview's lines come.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +54,22 @@ struct TraceEvent {
   std::string name;          // kRename: the new name; kHeadOpen: the scan's target name
 };
 
+// The handles of the files the picture has open for the calls: the head
+// that the passes' open read, and the files that melotrim-finish's
+// read-only opens take whole (it compares two at a time). Below
+// kDiscardHandle, so that no real handle or channel value is one of them.
+constexpr NativeHandle kHeadHandle = -3;
+constexpr NativeHandle kFirstReadHandle = -4;
+constexpr int kPictureReads = 2;
+
+// An open file of the picture: its bytes in memory and where the next read
+// starts.
+struct PictureRead {
+  std::string bytes;
+  std::int64_t at = 0;
+  bool open = false;
+};
+
 struct Picture {
   std::vector<PictureEntry> entries;
   std::unordered_map<std::string, int> at;  // the fold's key of each entry's name now -> the entry
@@ -64,6 +81,8 @@ struct Picture {
   unsigned char head[kHeadSize];            // the head of the file open now
   int head_count = 0;
   ScanResult scan;                          // kept between calls so that scanning does not allocate
+  PictureRead head_read;                    // the head open now, as HeadRead gives it
+  PictureRead reads[kPictureReads];         // the files melotrim-finish has open to compare
 };
 
 // Builds the picture from the look and makes it the folder the calls of

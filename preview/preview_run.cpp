@@ -5,14 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "finish/finish_pass.h"
 #include "passes/passes.h"
 #include "platform/checked_lines.h"
 #include "platform/failure_path.h"
 #include "platform/look.h"
 #include "preview/picture.h"
 #include "preview/preview_texts.h"
+#include "undo/plan.h"
+#include "vocabulary/finish_log.h"
 #include "vocabulary/name_rules.h"
 #include "vocabulary/names.h"
+#include "vocabulary/numbered_names.h"
 
 namespace {
 
@@ -55,7 +59,7 @@ struct Seen {
 std::vector<Prediction> Predict(const Picture& picture) {
   std::vector<Seen> seen(picture.entries.size());
   for (const TraceEvent& event : picture.trace) {
-    if (event.entry < 0) continue;
+    if (event.entry < 0 || event.phase == Phase::kFinish) continue;  // the finish's calls: PredictFinish
     Seen& s = seen[static_cast<std::size_t>(event.entry)];
     bool queueing = event.phase == Phase::kQueueing;
     switch (event.call) {
@@ -167,6 +171,8 @@ void WriteCount(TextChannel& console, std::string_view text, long long n) {
 struct Summary {
   long long renamed = 0, ties = 0, no_tags = 0, too_short = 0, taken = 0, refused = 0, tie_rest = 0,
             not_reached = 0, queue_taken = 0, not_found = 0, copies = 0, ends = 0;
+  bool finish_shown = false;  // the run ends well: the finish's part was shown
+  long long finish_renamed = 0, finish_copies = 0, finish_left = 0;
 };
 
 void WritePrediction(TextChannel& console, const Picture& picture, const Prediction& p, Summary& sum) {
@@ -274,21 +280,225 @@ void WriteSummary(TextChannel& console, const Summary& sum) {
   if (sum.not_found > 0) WriteCount(console, kSumNotFound, sum.not_found);
   if (sum.copies > 0) WriteCount(console, kSumCopies, sum.copies);
   if (sum.ends > 0) WriteCount(console, kSumEnds, sum.ends);
+  if (sum.finish_shown) {
+    WriteCount(console, kSumFinishRenamed, sum.finish_renamed);
+    if (sum.finish_copies > 0) WriteCount(console, kSumFinishCopies, sum.finish_copies);
+    WriteCount(console, kSumFinishLeft, sum.finish_left);
+  }
 }
 
 // The run over the picture: melotrim's own steps between its two waits,
-// writing to channels that drop their bytes. A failure inside the picture
-// (RunFailure) is the run's predicted end; the trace tells where.
-void RunOverPicture(Picture& picture) {
+// writing to channels that drop their bytes; the run's log is kept in
+// `run_log`, for the finish's plan. A failure inside the picture
+// (RunFailure) is the run's predicted end; the trace tells where. Returns
+// true when the run would go to its end.
+bool RunOverPicture(Picture& picture, std::string& run_log) {
   TextChannel console;
   console.handle = kDiscardHandle;
   TextChannel log;
+  log.kept = &run_log;
   try {
     picture.phase = Phase::kStart;  // each pass's listing sets its phase
     OpenRunLog(log);
     RunBothPasses(console, log);
+    return true;
   } catch (const RunFailure&) {
-    // The predicted end of the run; the trace's last call says where.
+    return false;  // the predicted end of the run; the trace's last call says where
+  }
+}
+
+// melotrim-finish's own pass over the picture as the run leaves it, with
+// the plan of the run's log the run would write; its lines are dropped, its
+// log kept in `finish_log` (which renamings were copies).
+void FinishOverPicture(Picture& picture, const std::string& run_log, std::string& finish_log) {
+  picture.phase = Phase::kFinish;
+  TextChannel console;
+  console.handle = kDiscardHandle;
+  TextChannel log;
+  log.handle = kDiscardHandle;
+  log.kept = &finish_log;
+  try {
+    NameLookups lookups = StartNameLookups();
+    UndoPlan plan = MakePlan(run_log, IsPlainName, lookups.fold);
+    FinishOutput out{console, log};
+    FinishPass(out, plan, lookups, FolderNameLimits());
+    Check(ChannelWriteOut(log));
+  } catch (const RunFailure&) {
+    // The finish's own failures (a channel, its log) have no place here.
+  }
+}
+
+// What melotrim-finish would do with one file the run leaves queued.
+enum class FinishFate {
+  kNamed,       // the name its tags give, numbered where it is taken
+  kOriginal,    // the name it had before it was queued, numbered where it is taken
+  kNotFound,    // left: no file stands at its name
+  kDenied,      // left: read-only, or held
+  kUnreadable,  // left: its head cannot be read
+  kNoName,      // left: no name to give
+  kRefused,     // left: the system would refuse the name it was to get
+};
+
+struct FinishPrediction {
+  int entry = -1;
+  FinishFate fate = FinishFate::kNoName;
+  std::string name;     // the name it gets, or the one refused
+  std::string copy_of;  // it is a byte-for-byte copy of the file at this plain name
+};
+
+// Whether `name` is `plain`, or `plain` with a number (NumberedName).
+bool NamedAfter(std::string_view name, std::string_view plain) {
+  if (plain.empty()) return false;
+  if (name == plain) return true;
+  std::size_t open = name.rfind(" (");
+  std::size_t close = name.find(')', open == std::string_view::npos ? 0 : open);
+  if (open == std::string_view::npos || close == std::string_view::npos) return false;
+  int number = 0;
+  for (char c : name.substr(open + 2, close - open - 2)) {
+    if (c < '0' || c > '9' || number > kLargestNumber) return false;
+    number = number * 10 + (c - '0');
+  }
+  return number >= 2 && NumberedName(plain, number) == name;
+}
+
+// The finish's outcome for each file it met, from the picture's trace
+// (`queued`: each entry's name as the run left it) and its log.
+std::vector<FinishPrediction> PredictFinish(const Picture& picture, const std::vector<std::string>& queued,
+                                            const std::string& finish_log) {
+  std::map<std::string, std::string> copy_of;  // a name given -> the plain name it is a copy of
+  std::string_view rest = finish_log;
+  while (!rest.empty()) {
+    std::size_t end = rest.find("\r\n");
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
+    FinishLine read = ReadFinishLine(line);
+    std::size_t copy = line.find(kCopyLog.view());
+    if (read.kind != FinishLineKind::kRenaming || copy == std::string_view::npos) continue;
+    // Q: переименовывается в "F" - точная копия "P": names hold no '"'.
+    std::string_view given = line.substr(0, copy);
+    given = given.substr(given.rfind('"') + 1);
+    std::string_view plain = line.substr(copy + kCopyLog.view().size());
+    plain = plain.substr(0, plain.size() - kRenamingEnd.view().size());
+    copy_of[std::string(given)] = std::string(plain);
+  }
+  std::vector<FinishPrediction> predictions;
+  std::vector<int> at(picture.entries.size(), -1);  // entry -> its prediction
+  for (const TraceEvent& event : picture.trace) {
+    if (event.phase != Phase::kFinish || event.entry < 0) continue;
+    int& k = at[static_cast<std::size_t>(event.entry)];
+    if (event.call == Call::kListed) {
+      k = static_cast<int>(predictions.size());
+      predictions.push_back({event.entry, FinishFate::kNoName, {}, {}});
+      continue;
+    }
+    if (k < 0) continue;
+    FinishPrediction& p = predictions[static_cast<std::size_t>(k)];
+    switch (event.call) {
+      case Call::kLogCreate:
+      case Call::kListed: break;
+      case Call::kExists:
+        if (!event.ok) p.fate = FinishFate::kNotFound;
+        break;
+      case Call::kHeadOpen:
+        if (event.code != 0) p.fate = event.code == kAccessDenied ? FinishFate::kDenied : FinishFate::kUnreadable;
+        break;
+      case Call::kRename: {
+        p.name = event.name;
+        if (!event.ok) {
+          p.fate = FinishFate::kRefused;
+          break;
+        }
+        std::string_view before = NameBeforeQueue(queued[static_cast<std::size_t>(event.entry)]);
+        bool tags = event.entry >= 0 && !NamedAfter(event.name, before);
+        p.fate = tags ? FinishFate::kNamed : FinishFate::kOriginal;
+        auto copy = copy_of.find(event.name);
+        if (copy != copy_of.end()) p.copy_of = copy->second;
+        break;
+      }
+    }
+  }
+  return predictions;
+}
+
+// The finish's part: a line for each file it would meet. A file of a tie
+// (the run's listing order not known) may or may not be the one left
+// queued: its line names every name the finish would give the tie's files.
+void WriteFinish(TextChannel& console, const Picture& picture, const std::vector<Prediction>& run,
+                 const std::vector<FinishPrediction>& finish, Summary& sum) {
+  std::map<int, const std::vector<int>*> tie_of;  // entry -> the run's tie it is in
+  for (const Prediction& p : run) {
+    if (p.fate == Fate::kTie) tie_of[p.entry] = &p.tie;
+  }
+  std::map<int, const FinishPrediction*> by_entry;  // every file the finish meets, and every file of a tie
+  for (const FinishPrediction& f : finish) by_entry[f.entry] = &f;
+  for (const auto& [entry, tie] : tie_of) by_entry.emplace(entry, nullptr);
+  WriteLine(console, kFinishPrompt);
+  // Each file in the order of its name before the run, as the run's lines go.
+  std::vector<int> entries;
+  for (const auto& [entry, f] : by_entry) entries.push_back(entry);
+  std::sort(entries.begin(), entries.end(), [&](int a, int b) {
+    return picture.entries[static_cast<std::size_t>(a)].original < picture.entries[static_cast<std::size_t>(b)].original;
+  });
+  if (entries.empty()) WriteLine(console, kFinishNotRun);
+  for (int entry : entries) {
+    const FinishPrediction* f = by_entry[entry];
+    WriteName(console, picture.entries[static_cast<std::size_t>(entry)].original);
+    Write(console, kSeparator);
+    auto tie = tie_of.find(entry);
+    if (tie != tie_of.end()) {
+      // Whichever of them stays queued gets what the finish gives there.
+      Write(console, kFinishTie);
+      bool first = true;
+      for (int member : *tie->second) {
+        auto g = by_entry.find(member);
+        if (g == by_entry.end() || g->second == nullptr || g->second->name.empty()) continue;
+        if (!first) Write(console, kListSeparator);
+        first = false;
+        Write(console, kQuote);
+        WriteName(console, g->second->name);
+        Write(console, kQuote);
+      }
+      Check(ChannelLineEnd(console));
+      continue;
+    }
+    switch (f->fate) {
+      case FinishFate::kNamed:
+      case FinishFate::kOriginal:
+        Write(console, f->fate == FinishFate::kNamed ? std::string_view(kRenamedTo) : std::string_view(kFinishOriginal));
+        WriteName(console, f->name);
+        Write(console, kQuote);
+        if (!f->copy_of.empty()) {
+          Write(console, kFinishCopyOf);
+          WriteName(console, f->copy_of);
+          Write(console, kFinishCopyEnd);
+          ++sum.finish_copies;
+        }
+        ++sum.finish_renamed;
+        break;
+      case FinishFate::kNotFound: Write(console, kFinishLeftNotFound); ++sum.finish_left; break;
+      case FinishFate::kDenied: Write(console, kFinishLeftDenied); ++sum.finish_left; break;
+      case FinishFate::kUnreadable: Write(console, kFinishLeftUnreadable); ++sum.finish_left; break;
+      case FinishFate::kNoName: Write(console, kFinishLeftNoName); ++sum.finish_left; break;
+      case FinishFate::kRefused:
+        Write(console, kFinishLeftRefused);
+        WriteName(console, f->name);
+        Write(console, kQuote);
+        ++sum.finish_left;
+        break;
+    }
+    Check(ChannelLineEnd(console));
+  }
+  // A tie's files count once each: the one the run names, the others the finish.
+  for (const auto& [entry, tie] : tie_of) {
+    auto f = by_entry.find(entry);
+    if (f != by_entry.end() && f->second != nullptr) {
+      if (f->second->fate == FinishFate::kNamed || f->second->fate == FinishFate::kOriginal) {
+        ++sum.finish_renamed;
+        if (!f->second->copy_of.empty()) ++sum.finish_copies;
+      } else {
+        ++sum.finish_left;
+      }
+    }
   }
 }
 
@@ -301,7 +511,8 @@ void PreviewSteps(TextChannel& console, LineInput& input, TextChannel&) {
   StartPicture(picture, looked);
   looked.clear();
   looked.shrink_to_fit();
-  RunOverPicture(picture);
+  std::string run_log;
+  bool run_ends_well = RunOverPicture(picture, run_log);
 
   const TraceEvent& start = picture.trace.front();
   if (start.code != 0) {
@@ -318,6 +529,17 @@ void PreviewSteps(TextChannel& console, LineInput& input, TextChannel&) {
     if (predictions.empty()) WriteLine(console, kNone);
     for (const Prediction& p : predictions) WritePrediction(console, picture, p, sum);
     if (!picture.order_known && sum.ties > 0) WriteLine(console, kOrderUnknown);
+    if (run_ends_well) {
+      // The finish meets the folder as the run leaves it.
+      std::vector<std::string> queued;
+      queued.reserve(picture.entries.size());
+      for (const PictureEntry& entry : picture.entries) queued.push_back(entry.name);
+      std::string finish_log;
+      FinishOverPicture(picture, run_log, finish_log);
+      run_log = std::string();
+      WriteFinish(console, picture, predictions, PredictFinish(picture, queued, finish_log), sum);
+      sum.finish_shown = true;
+    }
     WriteSummary(console, sum);
   }
   WriteLine(console, kExit);

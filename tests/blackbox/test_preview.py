@@ -18,6 +18,10 @@ ENDS_HELD = con("здесь прогон закончится отчётом о�
 NOT_REACHED = con("останется как есть: прогон закончится раньше")
 ENDS_AT_START_HELD = con("Прогон закончится сразу: журнал _mid_rename_log.txt занят другой программой.")
 SUMMARY = con("Итог:")
+FINISH_PART = con("Что затем сделает melotrim-finish:")
+FINISH_ORIGINAL = con('получит прежнее имя "')
+FINISH_COPY = con(' (точная копия "')
+FINISH_TIE = con("тот из них, что останется в очереди, получит имя из: ")
 EXIT = con("Для выхода нажмите Enter")
 
 SONG = head("Кино".encode("cp1251"), "Группа крови".encode("cp1251"))
@@ -45,6 +49,18 @@ def folder_rows(native):
         rows += [(b"12.mid", head(b"L" * 100, b"M" * 148)), (b"13.mid", head(b"L" * 100, b"M" * 149))]
         rows += [(b"link.mid", "link"), (b"fifo.mid._mlt_", "fifo")]
     return rows
+
+
+def finish_name(outcome, queued):
+    """The name a file left queued by the run ends under after
+    melotrim-finish, as the preview's line for the finish says."""
+    if outcome is None or outcome.startswith(STAYS):
+        return queued
+    if outcome.startswith(FINISH_ORIGINAL):
+        return outcome[len(FINISH_ORIGINAL):].split(b'"', 1)[0]
+    if outcome.startswith(WILL_RENAME):
+        return outcome[len(WILL_RENAME):].split(b'"', 1)[0]
+    raise AssertionError(outcome)
 
 
 class Preview(Case):
@@ -77,7 +93,9 @@ class Preview(Case):
                           None if harness.WINE else st.st_atime_ns, content)
         return seen
 
-    def preview(self):
+    def preview(self, finish=None):
+        """The preview's lines for the run (name -> outcome); with a dict as
+        `finish`, the lines for melotrim-finish go there."""
         before = self.picture()
         r = self.run_program(stdin=b"\n", program=harness.PREVIEW_PROGRAM, read_log=False)
         self.assertEqual(r.status, 0, r.stdout)
@@ -85,24 +103,31 @@ class Preview(Case):
         self.assertTrue(r.stdout.endswith(EXIT + CRLF), r.stdout[-200:])
         body = r.stdout.split(con("Что сделает melotrim:") + CRLF, 1)[1]
         lines = {}
+        part = lines
         for line in body.split(CRLF):
             if line.startswith(SUMMARY):
                 break
-            if b": " in line:
+            if line == FINISH_PART:
+                part = finish if finish is not None else {}
+            elif b": " in line:
                 name, outcome = line.split(b": ", 1)
-                lines[name] = outcome
+                part[name] = outcome
         return lines, r.stdout
 
     def test_what_the_preview_says_the_run_does(self):
         rows = folder_rows(native=not harness.WINE)
         self.build(rows)
         contents = {name: content for name, content in rows if isinstance(content, bytes)}
-        lines, out = self.preview()
+        finish = {}
+        lines, out = self.preview(finish)
         for name, _ in rows:
             self.assertIn(name, lines, f"a line for {name!r}")
         run = self.run_program()
         self.assertEqual(run.status, 0)
-        after = {name: self.content(name) for name in run.names if os.path.isfile(self.path(name))}
+        finished = self.run_program(program=harness.FINISH_PROGRAM, read_log=False)
+        self.assertEqual(finished.status, 0, finished.stdout[-300:])
+        after = {name: self.content(name) for name in self.names() if os.path.isfile(self.path(name))
+                 and not name.startswith(b"_mid_")}
         where = {}  # content -> the names that hold it after the run
         for name, content in after.items():
             where.setdefault(content, []).append(name)
@@ -121,28 +146,32 @@ class Preview(Case):
                 ties.append((frozenset(members.split(b", ")), target))
                 continue
             elif outcome.startswith(STAYS):
-                final = queued
+                final = finish_name(finish.get(name), queued)
             elif outcome.startswith(NOT_QUEUED):
                 final = name
             else:
                 self.fail((name, outcome))
             expected.setdefault(contents[name], []).append(final)
         for members, target in set(ties):
-            # One of them gets the name, every other stays queued.
-            self.assertIn(after.get(target), {contents[m] for m in members}, (members, target))
-            still_queued = [m for m in members
-                            if after.get(m if m.endswith(b"._mlt_") else m + b"._mlt_") == contents[m]]
-            self.assertEqual(len(still_queued), len(members) - 1, (members, target))
+            # One of them gets the name; the finish gives the others the
+            # names the preview listed, which of them each is not known.
+            given = set()
             for m in members:
-                queued = m if m.endswith(b"._mlt_") else m + b"._mlt_"
-                expected.setdefault(contents[m], [])
-                if after.get(queued) == contents[m]:
-                    expected[contents[m]].append(queued)
-                else:
-                    expected[contents[m]].append(target)
+                outcome = finish.get(m, b"")
+                self.assertTrue(outcome.startswith(FINISH_TIE), (m, outcome))
+                given |= set(outcome[len(FINISH_TIE) + 1:-1].split(b'", "'))
+            self.assertEqual(len(given), len(members) - 1, (members, given))
+            self.assertEqual({n for m in members for n in where.get(contents[m], [])} & ({target} | given),
+                             {target} | given, (members, target, given))
+            for content in {contents[m] for m in members}:
+                expected.setdefault(content, [])
+                expected[content] += [n for n in where.get(content, []) if n in {target} | given]
         for content, names in expected.items():
             self.assertEqual(sorted(where.get(content, [])), sorted(names), content[:40])
         self.assertTrue(any(o.startswith(TIE) for o in lines.values()), "the copies make a tie")
+        self.assertFalse([n for n in after if n.endswith(b"._mlt_")
+                          and not finish.get(n[:-6] if n[:-6] in contents else n, b"").startswith(STAYS)],
+                         "every file left queued is one the preview said the finish leaves")
 
     def test_a_file_that_ends_the_run(self):
         """A read-only or held queued file: the preview says the run ends
