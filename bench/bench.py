@@ -16,6 +16,13 @@ over folders where melotrim leaves most files queued (copies of one song,
 files without tags): each timed run of the finish, or of its floor, comes
 after an untimed run of melotrim over the same folder, which queues every
 file again.
+
+With --preview it measures melotrim-preview instead, against its own floor
+(bench/preview_floor: the listing once, the entry kinds, a read-only look at
+the first 1024 bytes of every file the run would take up, nothing renamed),
+over the same realistic folders. Neither changes the folder, so both run
+over one folder, pair by pair, with no run between (the folder's listing is
+checked unchanged at the end).
 """
 import argparse
 import os
@@ -86,9 +93,14 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--naive-up-to", type=int, default=10000)
     parser.add_argument("--finish", action="store_true", help="measure melotrim-finish against its floor")
+    parser.add_argument("--preview", action="store_true", help="measure melotrim-preview against its floor")
     args = parser.parse_args()
+    if args.work is not None:
+        args.work = os.path.abspath(args.work)  # the runs' folders are their working directories
     if args.finish:
         return finish_main(args)
+    if args.preview:
+        return preview_main(args)
     program = [os.path.abspath(os.path.join(args.build, "melotrim"))]
     undo = [os.path.abspath(os.path.join(args.build, "melotrim-undo"))]
     floor = [os.path.abspath(os.path.join(args.build, "bench", "floor"))]
@@ -217,6 +229,46 @@ def finish_main(args):
             print(" | ".join(fmt % row[name] for name, fmt in columns), flush=True)
             for folder in folders.values():
                 shutil.rmtree(os.path.dirname(folder))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def folder_state(folder):
+    """Every entry's name, size and modification time."""
+    return sorted((e.name, e.stat(follow_symlinks=False).st_size, e.stat(follow_symlinks=False).st_mtime_ns)
+                  for e in os.scandir(folder))
+
+
+def preview_main(args):
+    preview = [os.path.abspath(os.path.join(args.build, "melotrim-preview"))]
+    floor = [os.path.abspath(os.path.join(args.build, "bench", "preview_floor"))]
+    work = tempfile.mkdtemp(prefix="melotrim-bench-preview-", dir=args.work)
+    columns = [("files", "%8d"), ("preview s", "%10.4f"), ("floor s", "%9.4f"), ("ratio", "%6.3f"),
+               ("files/s", "%9.0f"), ("preview calls/file", "%8.2f"), ("floor calls/file", "%8.2f"),
+               ("preview peak KiB", "%8d"), ("floor peak KiB", "%8d")]
+    print(" | ".join(name for name, _ in columns))
+    try:
+        for count in args.sizes:
+            folder = os.path.join(work, "%d" % count, "files")
+            make_folder(folder, count)
+            before = folder_state(folder)
+            pairs = []
+            for _ in range(args.runs + 1):  # the first pair warms the caches and is not counted
+                pairs.append((timed(preview, folder), timed(floor, folder)))
+            pairs = pairs[1:]
+            row = {"files": count,
+                   "preview s": statistics.median(p for p, _ in pairs),
+                   "floor s": statistics.median(f for _, f in pairs),
+                   "ratio": statistics.median(p / f for p, f in pairs),
+                   "preview calls/file": syscalls(preview, folder) / count,
+                   "floor calls/file": syscalls(floor, folder) / count,
+                   "preview peak KiB": peak_kib(preview, folder),
+                   "floor peak KiB": peak_kib(floor, folder)}
+            row["files/s"] = count / row["preview s"]
+            if folder_state(folder) != before:
+                raise RuntimeError("the folder changed under the preview or its floor")
+            print(" | ".join(fmt % row[name] for name, fmt in columns), flush=True)
+            shutil.rmtree(os.path.dirname(folder))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
