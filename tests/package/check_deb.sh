@@ -30,9 +30,11 @@ zcat "$doc/README.ru.md.gz" | cmp -s - "$source_dir/README.ru.md" ||
 program="$scratch/root/usr/bin/melotrim"
 undo="$scratch/root/usr/bin/melotrim-undo"
 finish="$scratch/root/usr/bin/melotrim-finish"
+preview="$scratch/root/usr/bin/melotrim-preview"
 test -x "$program"
 test -x "$undo"
 test -x "$finish"
+test -x "$preview"
 
 # Each program's manual page: mandoc finds nothing, all bear the release's
 # date and name each other; and they render without a warning.
@@ -51,6 +53,15 @@ done
 
 python3 "$source_dir/scripts/make_demo.py" "$scratch/demo"
 cd "$scratch/demo"
+# melotrim-preview, its Enter answered, ends well, foretells the run's names
+# and changes nothing: every entry keeps its name, size, times and contents.
+state() { find . -mindepth 1 -printf '%P %y %s %T@ %C@\n' | LC_ALL=C sort; find . -type f -exec sha256sum {} + | LC_ALL=C sort; }
+before=$(state)
+printf '\n' | "$preview" >"$scratch/preview.txt"
+for name in "ABBA - Dancing Queen.mid" "Queen - Bohemian Rhapsody.mid"; do
+  grep -aqF "\"$name\"" "$scratch/preview.txt" || { echo "the preview does not name $name"; exit 1; }
+done
+[[ $(state) == "$before" ]] || { echo "the preview changed the folder: $(ls -la)"; exit 1; }
 printf '\n\n' | "$program" >/dev/null
 for name in "ABBA - Dancing Queen.mid" "Queen - Bohemian Rhapsody.mid" "06.mid._mlt_" "_mid_rename_log.txt"; do
   test -f "$name" || { echo "missing after the run: $name"; exit 1; }
@@ -71,4 +82,4 @@ done
 if compgen -G '*._mlt_' >/dev/null || [[ -e "Queen - Bohemian Rhapsody (2).mid" ]]; then
   echo "the undo left names of the run or the finish: $(ls)"; exit 1
 fi
-echo "the .deb installs programs that do the whole job, finish it and take it back: $(basename "$deb")"
+echo "the .deb installs programs that look first changing nothing, do the whole job, finish it and take it back: $(basename "$deb")"

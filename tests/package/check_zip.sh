@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Makes a Windows Release build's zip with `cpack` and checks it as a user
 # gets it: every program of the build (melotrim.exe, melotrim-undo.exe,
-# melotrim-finish.exe), the
+# melotrim-finish.exe, melotrim-preview.exe), the
 # Russian guide and the licence with the runtime's notices in a form Notepad
 # opens, under one top folder; SHA256SUMS
 # beside it naming the zip's checksum; each unpacked program a proper
 # Windows program for its machine (check_windows_exe.py). The 64-bit
-# melotrim.exe then runs under Wine over the demo folder; the 32-bit one
+# melotrim-preview.exe then runs under Wine over the demo folder and must
+# change nothing, and melotrim.exe and melotrim-finish.exe do the job there;
+# the 32-bit ones
 # cannot run here (this kernel runs no 32-bit code, not even under Wine).
 #   check_zip.sh WINDOWS_BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -30,7 +32,7 @@ grep -q "  $(basename "$zip")\$" "$build/SHA256SUMS" || { echo "SHA256SUMS does 
 
 programs=()
 for program in "$build"/*.exe; do programs+=("$(basename "$program")"); done
-for wanted in melotrim.exe melotrim-undo.exe melotrim-finish.exe; do
+for wanted in melotrim.exe melotrim-undo.exe melotrim-finish.exe melotrim-preview.exe; do
   [[ " ${programs[*]} " == *" $wanted "* ]] || { echo "the build made no $wanted"; exit 1; }
 done
 python3 - "$zip" "$top" "$scratch/unpacked" "$source_dir" "${programs[@]}" <<'PY'
@@ -70,6 +72,16 @@ python3 "$source_dir/scripts/make_demo.py" "$scratch/demo"
 export WINEPREFIX="$build/wineprefix-zip" WINEDEBUG=-all LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
 unset DISPLAY
 cd "$scratch/demo"
+# melotrim-preview, its Enter answered, ends well, foretells the run's names
+# and changes nothing: every entry keeps its name, size, time and contents.
+state() { find . -mindepth 1 -printf '%P %y %s %T@\n' | LC_ALL=C sort; find . -type f -exec sha256sum {} + | LC_ALL=C sort; }
+before=$(state)
+printf '\n' | wine "$scratch/unpacked/$top/melotrim-preview.exe" >"$scratch/preview.txt"
+wineserver -k || true
+for name in "ABBA - Dancing Queen.mid" "Queen - Bohemian Rhapsody.mid"; do
+  grep -aqF "\"$name\"" "$scratch/preview.txt" || { echo "the preview does not name $name"; exit 1; }
+done
+[[ $(state) == "$before" ]] || { echo "the preview changed the folder: $(ls -la)"; exit 1; }
 printf '\n\n' | wine "$program" >/dev/null
 wineserver -k || true
 for name in "ABBA - Dancing Queen.mid" "Queen - Bohemian Rhapsody.mid" "06.mid._mlt_" "_mid_rename_log.txt"; do
@@ -81,4 +93,4 @@ for name in "Queen - Bohemian Rhapsody (2).mid" "06.mid" "07.mid" "_mid_finish_l
   test -f "$name" || { echo "missing after the finish: $name"; exit 1; }
 done
 if compgen -G '*._mlt_' >/dev/null; then echo "queued files left after the finish: $(echo *._mlt_)"; exit 1; fi
-echo "the x64 zip holds the guide, the licence and programs Windows XP and later load; melotrim.exe and melotrim-finish.exe do the whole job under Wine"
+echo "the x64 zip holds the guide, the licence and programs Windows XP and later load; under Wine melotrim-preview.exe changes nothing, melotrim.exe and melotrim-finish.exe do the whole job"
