@@ -1,6 +1,5 @@
 #include "finish/finish_lines.h"
 
-#include <cstdio>
 
 #include "platform/checked_lines.h"
 #include "platform/failure_path.h"
@@ -10,18 +9,6 @@
 #include "vocabulary/version.h"
 
 namespace {
-
-// A fixed text in both code pages: 866 for the console, 1251 for the log.
-template <std::size_t N>
-struct BothPages {
-  CodePageText<N> console;
-  CodePageText<N> log;
-};
-
-template <std::size_t N>
-consteval BothPages<N> Both(const char8_t (&s)[N]) {
-  return {Cp866(s), Cp1251(s)};
-}
 
 // The banner, in code page 866. Each line fits an 80-column console.
 constexpr auto kBanner1 = Cp866(u8">>> Melotrim: завершение <<<");
@@ -71,25 +58,14 @@ static_assert(kTotal.log.size == 21 && kTotalCopies.log.size == 22 && kTotalLeft
 
 template <std::size_t N>
 void Write(FinishOutput& out, const BothPages<N>& text) {
-  Check(ChannelWrite(out.console, text.console));
-  Check(ChannelWrite(out.log, text.log));
+  WriteBoth(out.console, out.log, text);
 }
 
-void WriteBoth(FinishOutput& out, std::string_view bytes) {
-  Check(ChannelWrite(out.console, bytes));
-  Check(ChannelWrite(out.log, bytes));
-}
+void WriteBoth(FinishOutput& out, std::string_view bytes) { WriteBoth(out.console, out.log, bytes); }
 
-void EndLine(FinishOutput& out) {
-  Check(ChannelLineEnd(out.console));
-  Check(ChannelLineEnd(out.log));
-}
+void EndLine(FinishOutput& out) { EndBothLines(out.console, out.log); }
 
-void WriteNumber(FinishOutput& out, long number) {
-  char digits[24];
-  int n = std::snprintf(digits, sizeof digits, "%ld", number);
-  WriteBoth(out, std::string_view(digits, static_cast<std::size_t>(n)));
-}
+void WriteNumber(FinishOutput& out, long number) { WriteBothNumber(out.console, out.log, number); }
 
 // "Q: " on the log.
 void WriteLogName(FinishOutput& out, const std::string& queued) {

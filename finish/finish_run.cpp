@@ -9,6 +9,7 @@
 #include "finish/finish_pass.h"
 #include "platform/checked_lines.h"
 #include "platform/failure_path.h"
+#include "platform/log_reads.h"
 #include "platform/services.h"
 #include "undo/log_reader.h"
 #include "undo/plan.h"
@@ -17,13 +18,6 @@
 #include "vocabulary/names.h"
 
 namespace {
-
-// The largest run's log read, as the undo reads it (undo_run.cpp): the log
-// and the plan made from it are held in memory.
-constexpr std::int64_t kLargestRunLog = sizeof(void*) >= 8 ? std::int64_t{1} << 30 : std::int64_t{1} << 27;
-
-// Logs are read in blocks of this size.
-constexpr int kReadBlock = 1 << 16;
 
 // Opens the run's log for reading, held, never through a link: melotrim
 // cannot start in this folder and empty it while the finish works. Returns
@@ -43,26 +37,11 @@ std::optional<RunLogState> OpenRunLog(OpenedFile& file) {
   Fail(failure);
 }
 
-// Appends up to `size` bytes read from `file` to `bytes`. Returns how many
-// came: fewer at the end of the file.
-int ReadOn(OpenedFile& file, std::string& bytes, int size) {
-  std::size_t have = bytes.size();
-  bytes.resize(have + static_cast<std::size_t>(size));
-  int count = 0;
-  IoResult code = HeadRead(file, reinterpret_cast<unsigned char*>(bytes.data() + have), size, count);
-  bytes.resize(have + static_cast<std::size_t>(count));
-  Check(code);
-  return count;
-}
-
 // Reads the whole run's log into `bytes` when it is a log of this version
 // no larger than is read. Returns no state when it is read.
 std::optional<RunLogState> ReadRunLog(OpenedFile& file, std::string& bytes) {
   ReadOn(file, bytes, static_cast<int>(kLogHeader.view().size()) + 2);
-  if (ReadLogStart(bytes) != LogStart::kUsable || file.size > kLargestRunLog) return RunLogState::kUnusable;
-  while (ReadOn(file, bytes, kReadBlock) == kReadBlock) {
-    if (static_cast<std::int64_t>(bytes.size()) > kLargestRunLog) return RunLogState::kUnusable;
-  }
+  if (ReadLogStart(bytes) != LogStart::kUsable || !ReadRestOfLog(file, bytes)) return RunLogState::kUnusable;
   return std::nullopt;
 }
 
@@ -95,19 +74,19 @@ OwnLogStart ReadOwnLogStart(const RunLogStamp& stamp) {
   std::int64_t total = 0;
   for (;;) {
     block.clear();
-    int count = ReadOn(file, block, kReadBlock);
+    int count = ReadOn(file, block, kLogReadBlock);
     if (first.size() < 256) first.append(block, 0, 256 - first.size());
     if (count >= 2) before_last = block[static_cast<std::size_t>(count) - 2];
     else if (count == 1) before_last = last;
     if (count >= 1) last = block[static_cast<std::size_t>(count) - 1];
     total += count;
-    if (count < kReadBlock || total > kLargestRunLog) break;
+    if (count < kLogReadBlock || total > kLargestLog) break;
   }
   HeadClose(file);
   std::string header = std::string(kFinishLogHeader.view()) + "\r\n";
   std::string stamp_line = StampLine(stamp) + "\r\n";
   start.same_run = first.compare(0, header.size() + stamp_line.size(), header + stamp_line) == 0 &&
-                   total <= kLargestRunLog;
+                   total <= kLargestLog;
   start.ends_whole = total == 0 || (before_last == '\r' && last == '\n');
   return start;
 }

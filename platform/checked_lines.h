@@ -3,12 +3,14 @@
 // write is checked at once; a failure ends the run (failure_path.h).
 #pragma once
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "platform/failure_path.h"
 #include "platform/services.h"
+#include "vocabulary/codepage.h"
 #include "vocabulary/names.h"
 
 // The entry's name and ": " on each channel, each write closed, so that a
@@ -33,6 +35,31 @@ inline void ReportOutcome(TextChannel& console, std::string_view console_text, T
                           std::string_view log_text) {
   WriteLine(console, console_text);
   WriteLine(log, log_text);
+}
+
+// Writes on both channels, the console first, each write checked: a text
+// in both code pages, bytes that are the same in both (a name, digits), a
+// number, a line end.
+template <std::size_t N>
+inline void WriteBoth(TextChannel& console, TextChannel& log, const BothPages<N>& text) {
+  Check(ChannelWrite(console, text.console));
+  Check(ChannelWrite(log, text.log));
+}
+
+inline void WriteBoth(TextChannel& console, TextChannel& log, std::string_view bytes) {
+  Check(ChannelWrite(console, bytes));
+  Check(ChannelWrite(log, bytes));
+}
+
+inline void WriteBothNumber(TextChannel& console, TextChannel& log, long number) {
+  char digits[24];
+  int n = std::snprintf(digits, sizeof digits, "%ld", number);
+  WriteBoth(console, log, std::string_view(digits, static_cast<std::size_t>(n)));
+}
+
+inline void EndBothLines(TextChannel& console, TextChannel& log) {
+  Check(ChannelLineEnd(console));
+  Check(ChannelLineEnd(log));
 }
 
 // A program's banner, on the console alone: its lines, an empty line, and

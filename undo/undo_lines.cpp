@@ -1,6 +1,5 @@
 #include "undo/undo_lines.h"
 
-#include <cstdio>
 #include <string_view>
 
 #include "platform/checked_lines.h"
@@ -9,18 +8,6 @@
 #include "vocabulary/version.h"
 
 namespace {
-
-// A fixed text in both code pages: 866 for the console, 1251 for the log.
-template <std::size_t N>
-struct BothPages {
-  CodePageText<N> console;
-  CodePageText<N> log;
-};
-
-template <std::size_t N>
-consteval BothPages<N> Both(const char8_t (&s)[N]) {
-  return {Cp866(s), Cp1251(s)};
-}
 
 // The banner, in code page 866. Each line fits an 80-column console.
 constexpr auto kBanner1 = Cp866(u8">>> Melotrim: отмена <<<");
@@ -84,19 +71,12 @@ static_assert(kTotalSkipped.log.size == 18);
 
 template <std::size_t N>
 void Write(UndoOutput& out, const BothPages<N>& text) {
-  Check(ChannelWrite(out.console, text.console));
-  Check(ChannelWrite(out.log, text.log));
+  WriteBoth(out.console, out.log, text);
 }
 
-void WriteBoth(UndoOutput& out, std::string_view bytes) {
-  Check(ChannelWrite(out.console, bytes));
-  Check(ChannelWrite(out.log, bytes));
-}
+void WriteBoth(UndoOutput& out, std::string_view bytes) { WriteBoth(out.console, out.log, bytes); }
 
-void EndLine(UndoOutput& out) {
-  Check(ChannelLineEnd(out.console));
-  Check(ChannelLineEnd(out.log));
-}
+void EndLine(UndoOutput& out) { EndBothLines(out.console, out.log); }
 
 template <std::size_t N>
 void WriteWholeLine(UndoOutput& out, const BothPages<N>& text) {
@@ -104,11 +84,7 @@ void WriteWholeLine(UndoOutput& out, const BothPages<N>& text) {
   WriteLine(out.log, text.log);
 }
 
-void WriteNumber(UndoOutput& out, long number) {
-  char digits[24];
-  int n = std::snprintf(digits, sizeof digits, "%ld", number);
-  WriteBoth(out, std::string_view(digits, static_cast<std::size_t>(n)));
-}
+void WriteNumber(UndoOutput& out, long number) { WriteBothNumber(out.console, out.log, number); }
 
 }  // namespace
 

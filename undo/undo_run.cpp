@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/failure_path.h"
+#include "platform/log_reads.h"
 #include "platform/services.h"
 #include "undo/log_reader.h"
 #include "undo/plan.h"
@@ -15,15 +16,6 @@
 #include "vocabulary/names.h"
 
 namespace {
-
-// The largest run's log the undo reads: a log of about ten million files
-// (some 100 bytes of log each) on a 64-bit system. The log and the plan,
-// which point into it, are held whole in memory; a 32-bit program, with
-// at most 2 GiB to hold them in, reads a log of an eighth of that.
-constexpr std::int64_t kLargestRunLog = sizeof(void*) >= 8 ? std::int64_t{1} << 30 : std::int64_t{1} << 27;
-
-// The run's log is read in blocks of this size.
-constexpr int kReadBlock = 1 << 16;
 
 // Opens the run's log for reading, held, never through a link. Returns no
 // answer when it is open, or the answer for a log that gives no plan. An
@@ -42,18 +34,6 @@ std::optional<RunLogAnswer> OpenRunLog(OpenedFile& file) {
   Fail(failure);
 }
 
-// Appends up to `size` bytes read from `file` to `bytes`. Returns how many
-// came: fewer at the end of the file.
-int ReadOn(OpenedFile& file, std::string& bytes, int size) {
-  std::size_t have = bytes.size();
-  bytes.resize(have + static_cast<std::size_t>(size));  // grows with what is read, never by the size the file claims
-  int count = 0;
-  IoResult code = HeadRead(file, reinterpret_cast<unsigned char*>(bytes.data() + have), size, count);
-  bytes.resize(have + static_cast<std::size_t>(count));
-  Check(code);
-  return count;
-}
-
 // Reads the open run's log into `bytes`: its header line first, and the
 // rest only when that is the header of this version's log and the file is
 // no larger than the undo reads. Returns no answer when the whole log is
@@ -65,12 +45,7 @@ std::optional<RunLogAnswer> ReadRunLog(OpenedFile& file, std::string& bytes) {
     case LogStart::kForeign: return RunLogAnswer::kNotALog;
     case LogStart::kUsable: break;
   }
-  if (file.size > kLargestRunLog) return RunLogAnswer::kTooLarge;
-  // The size the open gave is not trusted: a file that grows, or one whose
-  // size the system does not tell, is read up to the same limit.
-  while (ReadOn(file, bytes, kReadBlock) == kReadBlock) {
-    if (static_cast<std::int64_t>(bytes.size()) > kLargestRunLog) return RunLogAnswer::kTooLarge;
-  }
+  if (!ReadRestOfLog(file, bytes)) return RunLogAnswer::kTooLarge;
   return std::nullopt;
 }
 
@@ -96,15 +71,8 @@ std::optional<FinishLogAnswer> TakeInFinish(UndoPlan& plan, std::string_view run
   ReadOn(file, bytes, static_cast<int>(start.size()));
   if (bytes != start) {
     answer = FinishLogAnswer::kStale;  // read no further
-  } else if (file.size > kLargestRunLog) {
+  } else if (!ReadRestOfLog(file, bytes)) {
     answer = FinishLogAnswer::kUnusable;
-  } else {
-    while (ReadOn(file, bytes, kReadBlock) == kReadBlock) {
-      if (static_cast<std::int64_t>(bytes.size()) > kLargestRunLog) {
-        answer = FinishLogAnswer::kUnusable;
-        break;
-      }
-    }
   }
   HeadClose(file);
   if (answer) {

@@ -113,6 +113,18 @@ inline constexpr char16_t kCp1251Upper[128] = {
 };
 static_assert(kCp1251Upper[0xC0 - 0x80] == 0x0410 && kCp1251Upper[0xFF - 0x80] == 0x044F);
 
+// A fixed text in both code pages: 866 for the console, 1251 for a log.
+template <std::size_t N>
+struct BothPages {
+  CodePageText<N> console;
+  CodePageText<N> log;
+};
+
+template <std::size_t N>
+consteval BothPages<N> Both(const char8_t (&s)[N]) {
+  return {Cp866(s), Cp1251(s)};
+}
+
 // How letter case folds in code page 1251: each byte's capital, or the byte
 // itself where it has none. Every letter pair the code page holds folds:
 // the ASCII letters and all Cyrillic ones (А to Я and а to я, Ё/ё, Ђ/ђ,
