@@ -1,9 +1,12 @@
 // The floor for melotrim-preview's benchmark: the preview's job with exactly
 // the system calls it needs and nothing else, renaming nothing. The folder
 // listed once, each entry's kind taken from the listing; for every file the
-// run would queue or find queued ("*.mid", "*._mlt_") one read-only open
-// (O_NOATIME where the system allows it, no wait for a FIFO, no link
-// followed), the status (a regular file, the write permission), the lock
+// run would queue or find queued ("*.mid", "*._mlt_") the safe reader's
+// open: an O_PATH look that follows no link and its status (a regular file,
+// the write permission), before anything is opened, then the read-only open
+// of that look through /proc/self/fd (O_NOATIME where the system allows it,
+// no wait for a FIFO) and the look's close, as every reader of the programs
+// opens a file (platform/posix_body.h, LookAt and OpenLooked); the lock
 // asked for and given back at once (is it held?), one read of its first
 // 1024 bytes and the close; the tags scanned; files that claim one name
 // compared byte for byte (sizes first, 64 KiB blocks), as the preview tells
@@ -19,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -61,18 +65,27 @@ void Line(Out& out, std::size_t length) {  // a text of the preview's length, an
 
 char disk_a[kDiskNameSize], disk_b[kDiskNameSize];
 
-// Opens a regular file of the folder for reading: no link followed, no wait
-// for a FIFO's writer, the access time kept where the system allows it.
-// -1 when it is no regular file or cannot be opened.
+// Opens a regular file of the folder for reading, by the rule every reader
+// of the programs keeps (platform/posix_body.h): nothing is opened before it
+// is known to be a regular file. An O_PATH | O_NOFOLLOW look at the name
+// and its status, then the open of that look through /proc/self/fd, with
+// no wait for a FIFO and the access time kept where the system allows it,
+// and the look closed. (An open of the name itself, checked after, would
+// already have opened a FIFO or a device, which may have effects.) -1 when
+// it is no regular file or cannot be opened.
 int OpenForReading(const char* disk, struct stat& st) {
-  int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-  int fd = open(disk, flags | O_NOATIME);
-  if (fd < 0 && errno == EPERM) fd = open(disk, flags);
-  if (fd < 0) return -1;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
+  int look = open(disk, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (look < 0) return -1;
+  if (fstat(look, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(look);
     return -1;
   }
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", look);
+  int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = open(path, flags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = open(path, flags);
+  close(look);
   return fd;
 }
 
