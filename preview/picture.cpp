@@ -17,24 +17,45 @@ Picture* the_picture = nullptr;  // the picture the calls act on (StartPicture)
 
 void Trace(TraceEvent event) {
   event.phase = the_picture->phase;
-  the_picture->trace.push_back(std::move(event));
+  the_picture->trace.push_back(event);
+}
+
+// Keeps `name` for a trace event.
+void KeepName(TraceEvent& event, std::string_view name) {
+  event.name_at = the_picture->names.size();
+  event.name_size = static_cast<std::uint32_t>(name.size());
+  the_picture->names.append(name);
+}
+
+// The fold's key of `name`: the name itself where the fold is the identity,
+// else the picture's key buffer, reused.
+std::string_view KeyOf(const Picture& picture, std::string_view name) {
+  if (picture.fold_identity) return name;
+  picture.key.resize(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) picture.key[i] = static_cast<char>(picture.fold[static_cast<unsigned char>(name[i])]);
+  return picture.key;
 }
 
 }  // namespace
 
 void StartPicture(Picture& picture, const std::vector<LookedEntry>& looked) {
   picture.fold = LookNameFold(looked);
+  picture.fold_identity = true;
+  for (int b = 0; b < 256; ++b) picture.fold_identity = picture.fold_identity && picture.fold[static_cast<unsigned char>(b)] == b;
   picture.order_known = LookOrderKnown();
   picture.entries.reserve(looked.size());
+  picture.at.reserve(looked.size());
+  // About five calls a file in the two passes and the finish.
+  picture.trace.reserve(looked.size() * 5 + 16);
   for (const LookedEntry& entry : looked) {
-    picture.at.emplace(picture.fold.Key(entry.name), static_cast<int>(picture.entries.size()));
+    picture.at.emplace(std::string(KeyOf(picture, entry.name)), static_cast<int>(picture.entries.size()));
     picture.entries.push_back({entry.name, entry.name, entry.kind, entry.plain, false});
   }
   the_picture = &picture;
 }
 
-int EntryAt(const Picture& picture, const std::string& name) {
-  auto found = picture.at.find(picture.fold.Key(name));
+int EntryAt(const Picture& picture, std::string_view name) {
+  auto found = picture.at.find(KeyOf(picture, name));
   return found == picture.at.end() ? -1 : found->second;
 }
 
@@ -103,7 +124,7 @@ bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
   TraceEvent event;
   event.call = Call::kRename;
   event.entry = EntryAt(p, from);
-  event.name = to;
+  KeepName(event, to);
   event.refusal = LookNameRefusal(to);
   if (event.refusal == NameRefusal::kNone) event.refusal = LookNameRefusal(from);
   if (event.refusal == NameRefusal::kNone && event.entry >= 0) {
@@ -112,10 +133,12 @@ bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
       event.other_made_by_run = p.entries[event.other].made_by_run;
     } else {
       PictureEntry& entry = p.entries[event.entry];
-      p.at.erase(p.fold.Key(entry.name));
+      // The entry's node of the map takes the new key: nothing allocated.
+      auto node = p.at.extract(p.at.find(KeyOf(p, entry.name)));
+      node.key() = KeyOf(p, to);
+      p.at.insert(std::move(node));
       entry.name = to;
       entry.made_by_run = true;
-      p.at.emplace(p.fold.Key(to), event.entry);
       event.ok = true;
     }
   }
@@ -142,7 +165,7 @@ IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
     ScanHead(p.head, p.head_count, p.scan);
     event.head_count = p.head_count;
     event.name_made = p.scan.name_made;
-    event.name = p.scan.target_name;
+    if (p.scan.name_made) KeepName(event, p.scan.target_name);
     p.head_read.bytes.assign(reinterpret_cast<const char*>(p.head), static_cast<std::size_t>(p.head_count));
     p.head_read.at = 0;
     p.head_read.open = true;

@@ -6,8 +6,11 @@
 // is written down in the trace, from which the preview's lines come.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -51,7 +54,10 @@ struct TraceEvent {
   int head_count = 0;        // kHeadOpen: the bytes read
   bool name_made = false;    // kHeadOpen: the scan's verdict
   bool log_held = false;     // kLogCreate: refused because another program holds the log
-  std::string name;          // kRename: the new name; kHeadOpen: the scan's target name
+  // kRename: the new name; kHeadOpen with `name_made`: the scan's target
+  // name. Its bytes are kept in the picture's `names` (TraceName).
+  std::size_t name_at = 0;
+  std::uint32_t name_size = 0;
 };
 
 // The handles of the files the picture has open for the calls: the head
@@ -70,14 +76,24 @@ struct PictureRead {
   bool open = false;
 };
 
+// Hashes a key as a string_view, so that a name is looked up without a
+// string made for it.
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+};
+
 struct Picture {
   std::vector<PictureEntry> entries;
-  std::unordered_map<std::string, int> at;  // the fold's key of each entry's name now -> the entry
+  std::unordered_map<std::string, int, KeyHash, std::equal_to<>> at;  // the fold's key of each entry's name now -> the entry
+  bool fold_identity = true;                // the fold maps every byte to itself: a name is its own key
+  mutable std::string key;                  // the key of the name looked up last, where the fold folds
   NameFold fold = NameFold::Identity();     // how the folder compares names
   bool order_known = false;                 // the listing's order is name order (NTFS)
   std::vector<int> order;                   // the entries in the order the listing at hand gives them
   Phase phase = Phase::kStart;              // set by the preview before each program's pass
   std::vector<TraceEvent> trace;            // every call, in order
+  std::string names;                        // the trace's names, one after another
   unsigned char head[kHeadSize];            // the head of the file open now
   int head_count = 0;
   ScanResult scan;                          // kept between calls so that scanning does not allocate
@@ -90,4 +106,9 @@ struct Picture {
 void StartPicture(Picture& picture, const std::vector<LookedEntry>& looked);
 
 // The entry that `name` finds in the picture now, or -1.
-int EntryAt(const Picture& picture, const std::string& name);
+int EntryAt(const Picture& picture, std::string_view name);
+
+// The name a trace event holds (TraceEvent::name_at).
+inline std::string_view TraceName(const Picture& picture, const TraceEvent& event) {
+  return std::string_view(picture.names).substr(event.name_at, event.name_size);
+}

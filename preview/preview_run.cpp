@@ -99,10 +99,10 @@ std::vector<Prediction> Predict(const Picture& picture) {
       p.fate = s.head->head_count < kHeadSize ? Fate::kShort : Fate::kNoTags;
     } else if (s.rename == nullptr) {
       p.fate = Fate::kRefused;  // the renaming pass refuses what Windows would refuse
-      p.target = s.head->name;
+      p.target = TraceName(picture, *s.head);
       MaskControlBytes(p.target);
     } else {
-      p.target = s.rename->name;
+      p.target = TraceName(picture, *s.rename);
       p.other = s.rename->other;
       p.refusal = s.rename->refusal;
       p.fate = s.rename->ok                                     ? Fate::kRenamed
@@ -365,7 +365,7 @@ bool NamedAfter(std::string_view name, std::string_view plain) {
 // (`queued`: each entry's name as the run left it) and its log.
 std::vector<FinishPrediction> PredictFinish(const Picture& picture, const std::vector<std::string>& queued,
                                             const std::string& finish_log) {
-  std::map<std::string, std::string> copy_of;  // a name given -> the plain name it is a copy of
+  std::map<std::string, std::string, std::less<>> copy_of;  // a name given -> the plain name it is a copy of
   std::string_view rest = finish_log;
   while (!rest.empty()) {
     std::size_t end = rest.find("\r\n");
@@ -403,15 +403,16 @@ std::vector<FinishPrediction> PredictFinish(const Picture& picture, const std::v
         if (event.code != 0) p.fate = event.code == kAccessDenied ? FinishFate::kDenied : FinishFate::kUnreadable;
         break;
       case Call::kRename: {
-        p.name = event.name;
+        std::string_view given = TraceName(picture, event);
+        p.name = given;
         if (!event.ok) {
           p.fate = FinishFate::kRefused;
           break;
         }
         std::string_view before = NameBeforeQueue(queued[static_cast<std::size_t>(event.entry)]);
-        bool tags = event.entry >= 0 && !NamedAfter(event.name, before);
+        bool tags = event.entry >= 0 && !NamedAfter(given, before);
         p.fate = tags ? FinishFate::kNamed : FinishFate::kOriginal;
-        auto copy = copy_of.find(event.name);
+        auto copy = copy_of.find(given);
         if (copy != copy_of.end()) p.copy_of = copy->second;
         break;
       }
