@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "platform/look.h"
 #include "platform/system_name_rules.h"
@@ -127,7 +128,7 @@ NameLimits LookNameLimits() { return win32_body::CurrentFolderNameLimits(); }
 IoResult LookAtLog(const char* name, bool& held) {
   held = false;
   WIN32_FIND_DATAA entry;
-  if (std::strpbrk(name, "?*") != nullptr) return kInvalidFilename;
+  if (std::string_view(name).find_first_of("?*") != std::string_view::npos) return kInvalidFilename;
   HANDLE find = FindFirstFileA(name, &entry);
   if (find == INVALID_HANDLE_VALUE) return 0;  // a new log; the folder's refusal to take one is not foreseen
   FindClose(find);
@@ -159,11 +160,14 @@ bool LookOrderKnown() {
 }
 
 std::u16string LookOrderKey(const std::string& name) {
-  std::size_t units = Utf16Units(name);
+  // The name in capitals by the ANSI code page's own fold, then in UTF-16
+  // units: the calls every Windows since XP has (no USER32.dll).
+  std::string capitals = AnsiUpperFold().Key(name);
+  std::size_t units = Utf16Units(capitals);
   std::wstring wide(units, L'\0');
   if (units > 0) {
-    MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide.data(), static_cast<int>(units));
-    CharUpperBuffW(wide.data(), static_cast<DWORD>(units));
+    MultiByteToWideChar(CP_ACP, 0, capitals.data(), static_cast<int>(capitals.size()), wide.data(),
+                        static_cast<int>(units));
   }
   return std::u16string(wide.begin(), wide.end());
 }
@@ -172,11 +176,14 @@ bool LookAnsiLeadByte(unsigned char byte) { return AnsiLeadByte(byte); }
 
 NameRefusal LookNameRefusal(const std::string& name) {
   static const std::size_t folder_units = [] {
-    wchar_t folder[32768];
-    DWORD n = GetCurrentDirectoryW(32768, folder);
+    // The ANSI calls resolve names in the folder by its ANSI path, which
+    // GetCurrentDirectoryA gives up to MAX_PATH; a longer one takes no name.
+    char folder[MAX_PATH + 1];
+    DWORD n = GetCurrentDirectoryA(sizeof folder, folder);
+    if (n == 0 || n > MAX_PATH) return static_cast<std::size_t>(MAX_PATH);
     // "C:\" ends with its backslash; "C:\Music" does not.
-    if (n > 0 && folder[n - 1] == L'\\') --n;
-    return static_cast<std::size_t>(n);
+    if (folder[n - 1] == '\\') --n;
+    return Utf16Units(std::string(folder, n));
   }();
   return WindowsNameRefusal(name, Utf16Units(name), folder_units);
 }
