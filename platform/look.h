@@ -28,7 +28,7 @@ struct LookedEntry {
 bool LookAtFolder(std::vector<LookedEntry>& entries);
 
 // What the renaming pass's open of a file would find, and its head.
-enum class HeadLook {
+enum class HeadLook : unsigned char {
   kRead,        // opened and read: `count` bytes of its head
   kReadOnly,    // no write permission (Windows: the read-only attribute): the open is refused, kAccessDenied
   kHeld,        // another running program holds it: the open is refused, kAccessDenied

@@ -45,8 +45,11 @@ void StartPicture(Picture& picture, const std::vector<LookedEntry>& looked) {
   picture.order_known = LookOrderKnown();
   picture.entries.reserve(looked.size());
   picture.at.reserve(looked.size());
-  // About five calls a file in the two passes and the finish.
-  picture.trace.reserve(looked.size() * 5 + 16);
+  // Room for the calls at once (up to seven a file in the two passes, four
+  // in the finish): pages never reached are never touched, and the trace is
+  // not copied as it grows.
+  picture.trace.reserve(looked.size() * 11 + 16);
+  picture.names.reserve(looked.size() * 128);  // two names a file, as the trace's events keep them
   for (const LookedEntry& entry : looked) {
     picture.at.emplace(std::string(KeyOf(picture, entry.name)), static_cast<int>(picture.entries.size()));
     picture.entries.push_back({entry.name, entry.name, entry.kind, entry.plain, false});
@@ -55,8 +58,13 @@ void StartPicture(Picture& picture, const std::vector<LookedEntry>& looked) {
 }
 
 int EntryAt(const Picture& picture, std::string_view name) {
+  // A pass asks for one name a few times in a row (its test, its open, its
+  // rename).
+  if (picture.last_entry != -2 && name == picture.last_name) return picture.last_entry;
   auto found = picture.at.find(KeyOf(picture, name));
-  return found == picture.at.end() ? -1 : found->second;
+  picture.last_name.assign(name);
+  picture.last_entry = found == picture.at.end() ? -1 : found->second;
+  return picture.last_entry;
 }
 
 // ---- The listing ----
@@ -137,6 +145,8 @@ bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
       auto node = p.at.extract(p.at.find(KeyOf(p, entry.name)));
       node.key() = KeyOf(p, to);
       p.at.insert(std::move(node));
+      p.last_entry = -2;
+      if (p.phase == Phase::kFinish) p.finish_from.emplace(event.entry, entry.name);
       entry.name = to;
       entry.made_by_run = true;
       event.ok = true;

@@ -31,9 +31,9 @@ struct PictureEntry {
 };
 
 // Which program's pass made a call.
-enum class Phase { kStart, kQueueing, kRenaming, kFinish };
+enum class Phase : unsigned char { kStart, kQueueing, kRenaming, kFinish };
 
-enum class Call {
+enum class Call : unsigned char {
   kLogCreate,  // `code`: what the log's creation answered
   kListed,     // the listing gave `entry`
   kExists,     // the existence test of `entry` answered `ok`
@@ -44,20 +44,20 @@ enum class Call {
 struct TraceEvent {
   Phase phase = Phase::kStart;
   Call call = Call::kListed;
-  int entry = -1;            // the entry of the call; -1: no entry has the name
-  int other = -1;            // kRename: the entry that held the new name
-  bool other_made_by_run = false;  // ... under a name this run had given it
+  bool other_made_by_run = false;  // kRename: `other` holds the new name under a name this run had given it
   bool ok = false;
-  NameRefusal refusal = NameRefusal::kNone;
   HeadLook head = HeadLook::kRead;
-  IoResult code = 0;
-  int head_count = 0;        // kHeadOpen: the bytes read
   bool name_made = false;    // kHeadOpen: the scan's verdict
   bool log_held = false;     // kLogCreate: refused because another program holds the log
+  NameRefusal refusal = NameRefusal::kNone;
+  int entry = -1;            // the entry of the call; -1: no entry has the name
+  int other = -1;            // kRename: the entry that held the new name
+  IoResult code = 0;
+  int head_count = 0;        // kHeadOpen: the bytes read
   // kRename: the new name; kHeadOpen with `name_made`: the scan's target
   // name. Its bytes are kept in the picture's `names` (TraceName).
-  std::size_t name_at = 0;
   std::uint32_t name_size = 0;
+  std::size_t name_at = 0;
 };
 
 // The handles of the files the picture has open for the calls: the head
@@ -99,6 +99,13 @@ struct Picture {
   ScanResult scan;                          // kept between calls so that scanning does not allocate
   PictureRead head_read;                    // the head open now, as HeadRead gives it
   PictureRead reads[kPictureReads];         // the files melotrim-finish has open to compare
+  // The name each file had when melotrim-finish renamed it (its queued
+  // name): the entries it renamed only.
+  std::unordered_map<int, std::string> finish_from;
+  // The last name looked up and the entry it found (-1: none); forgotten at
+  // each rename.
+  mutable std::string last_name;
+  mutable int last_entry = -2;
 };
 
 // Builds the picture from the look and makes it the folder the calls of

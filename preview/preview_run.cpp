@@ -115,21 +115,31 @@ std::vector<Prediction> Predict(const Picture& picture) {
   // Where the folder's order is not known, which of the files that claim
   // one free name gets it is not known either.
   if (!picture.order_known) {
-    std::map<std::string, std::vector<std::size_t>> claims;  // the name's key -> the claimants
+    // The claimants, in the order of their names' keys, each name's in the
+    // order of the predictions: no key made, no map.
+    std::vector<std::size_t> claims;
     for (std::size_t k = 0; k < predictions.size(); ++k) {
       const Prediction& p = predictions[k];
       // A name taken by the run was given by the renaming pass: queued
       // names end in "._mlt_", targets in ".mid".
-      if (p.fate == Fate::kRenamed || p.fate == Fate::kTakenByRun) claims[picture.fold.Key(p.target)].push_back(k);
+      if (p.fate == Fate::kRenamed || p.fate == Fate::kTakenByRun) claims.push_back(k);
     }
-    for (auto& [key, group] : claims) {
-      if (group.size() < 2) continue;
-      std::vector<int> tie;
-      for (std::size_t k : group) tie.push_back(predictions[k].entry);
-      for (std::size_t k : group) {
-        predictions[k].fate = Fate::kTie;
-        predictions[k].tie = tie;
+    const NameFold& fold = picture.fold;
+    std::stable_sort(claims.begin(), claims.end(), [&](std::size_t a, std::size_t b) {
+      return fold.Less(predictions[a].target, predictions[b].target);
+    });
+    for (std::size_t from = 0; from < claims.size();) {
+      std::size_t to = from + 1;
+      while (to < claims.size() && fold.Same(predictions[claims[from]].target, predictions[claims[to]].target)) ++to;
+      if (to - from >= 2) {
+        std::vector<int> tie;
+        for (std::size_t g = from; g < to; ++g) tie.push_back(predictions[claims[g]].entry);
+        for (std::size_t g = from; g < to; ++g) {
+          predictions[claims[g]].fate = Fate::kTie;
+          predictions[claims[g]].tie = tie;
+        }
       }
+      from = to;
     }
   }
   // Byte-identical copies of the file that holds or gets the name.
@@ -362,8 +372,8 @@ bool NamedAfter(std::string_view name, std::string_view plain) {
 }
 
 // The finish's outcome for each file it met, from the picture's trace
-// (`queued`: each entry's name as the run left it) and its log.
-std::vector<FinishPrediction> PredictFinish(const Picture& picture, const std::vector<std::string>& queued,
+// (and the queued name of each file it renamed) and its log.
+std::vector<FinishPrediction> PredictFinish(const Picture& picture,
                                             const std::string& finish_log) {
   std::map<std::string, std::string, std::less<>> copy_of;  // a name given -> the plain name it is a copy of
   std::string_view rest = finish_log;
@@ -409,7 +419,7 @@ std::vector<FinishPrediction> PredictFinish(const Picture& picture, const std::v
           p.fate = FinishFate::kRefused;
           break;
         }
-        std::string_view before = NameBeforeQueue(queued[static_cast<std::size_t>(event.entry)]);
+        std::string_view before = NameBeforeQueue(picture.finish_from.at(event.entry));
         bool tags = event.entry >= 0 && !NamedAfter(given, before);
         p.fate = tags ? FinishFate::kNamed : FinishFate::kOriginal;
         auto copy = copy_of.find(given);
@@ -512,7 +522,11 @@ void PreviewSteps(TextChannel& console, LineInput& input, TextChannel&) {
   StartPicture(picture, looked);
   looked.clear();
   looked.shrink_to_fit();
+  // Room for the run's log (two lines a file, each well under 128 bytes)
+  // taken at once: pages the log never reaches are never touched, and the
+  // log is not copied as it grows.
   std::string run_log;
+  run_log.reserve(picture.entries.size() * 256);
   bool run_ends_well = RunOverPicture(picture, run_log);
 
   const TraceEvent& start = picture.trace.front();
@@ -532,13 +546,10 @@ void PreviewSteps(TextChannel& console, LineInput& input, TextChannel&) {
     if (!picture.order_known && sum.ties > 0) WriteLine(console, kOrderUnknown);
     if (run_ends_well) {
       // The finish meets the folder as the run leaves it.
-      std::vector<std::string> queued;
-      queued.reserve(picture.entries.size());
-      for (const PictureEntry& entry : picture.entries) queued.push_back(entry.name);
       std::string finish_log;
       FinishOverPicture(picture, run_log, finish_log);
       run_log = std::string();
-      WriteFinish(console, picture, predictions, PredictFinish(picture, queued, finish_log), sum);
+      WriteFinish(console, picture, predictions, PredictFinish(picture, finish_log), sum);
       sum.finish_shown = true;
     }
     WriteSummary(console, sum);
