@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/floor_out.h"
 #include "platform/disk_names_posix.h"
 #include "tags/scan_head.h"
 #include "undo/plan.h"
@@ -32,27 +33,6 @@
 #include "vocabulary/numbered_names.h"
 
 namespace {
-
-struct Out {
-  int fd;
-  int held = 0;
-  char buffer[256] = {};
-};
-
-void Flush(Out& out) {
-  if (out.held > 0 && write(out.fd, out.buffer, out.held) != out.held) _exit(kFailureStatus);
-  out.held = 0;
-}
-
-void Put(Out& out, std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (out.held == 256) Flush(out);
-    std::size_t take = std::min<std::size_t>(bytes.size(), 256 - out.held);
-    std::memcpy(out.buffer + out.held, bytes.data(), take);
-    out.held += static_cast<int>(take);
-    bytes.remove_prefix(take);
-  }
-}
 
 // Opens a file for reading, locked; -1 when it cannot be. A read-only open
 // does not wait for a FIFO's writer, then reads blocking again.

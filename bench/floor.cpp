@@ -14,41 +14,18 @@
 #include <string>
 #include <string_view>
 
+#include "bench/floor_out.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/names.h"
 #include "tags/scan_head.h"
 
 namespace {
 
-struct Out {
-  int fd;
-  int held = 0;
-  char buffer[256] = {};
-};
-
-void Put(Out& out, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    if (out.held == 256) {
-      if (write(out.fd, out.buffer, 256) != 256) _exit(kFailureStatus);
-      out.held = 0;
-    }
-    std::size_t take = std::min<std::size_t>(size, 256 - out.held);
-    std::memcpy(out.buffer + out.held, bytes, take);
-    out.held += static_cast<int>(take);
-    bytes += take;
-    size -= take;
-  }
-}
-
-void Put(Out& out, const std::string& s) { Put(out, s.data(), s.size()); }
+void Put(Out& out, const char* bytes, std::size_t size) { Put(out, std::string_view(bytes, size)); }
 void Line(Out& out, std::size_t length) {  // a text of the program's length, and CR LF
   static const char filler[64] = {};
   Put(out, filler, length);
   Put(out, "\r\n", 2);
-}
-void Flush(Out& out) {
-  if (out.held > 0 && write(out.fd, out.buffer, out.held) != out.held) _exit(kFailureStatus);
-  out.held = 0;
 }
 
 // The next entry whose name ends with `suffix`, into `name`; false at the

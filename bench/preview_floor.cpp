@@ -29,33 +29,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/floor_out.h"
 #include "platform/disk_names_posix.h"
 #include "tags/scan_head.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/names.h"
 
 namespace {
-
-struct Out {
-  int fd;
-  int held = 0;
-  char buffer[256] = {};
-};
-
-void Flush(Out& out) {
-  if (out.held > 0 && write(out.fd, out.buffer, out.held) != out.held) _exit(kFailureStatus);
-  out.held = 0;
-}
-
-void Put(Out& out, std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (out.held == 256) Flush(out);
-    std::size_t take = std::min<std::size_t>(bytes.size(), 256 - out.held);
-    std::memcpy(out.buffer + out.held, bytes.data(), take);
-    out.held += static_cast<int>(take);
-    bytes.remove_prefix(take);
-  }
-}
 
 void Line(Out& out, std::size_t length) {  // a text of the preview's length, and CR LF
   static const char filler[80] = {};
