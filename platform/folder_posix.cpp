@@ -50,11 +50,7 @@ using posix_body::LookAt;
 using posix_body::OpenLooked;
 using posix_body::PlainEntry;
 
-namespace {
-
-// Opens the log for writing, held exclusively, refusing what LogCreate
-// refuses; then empties it (`empty`) or goes to its end.
-IoResult OpenLog(const char* log_name, NativeHandle& handle, bool empty) {
+IoResult NativeLogOpen(const char* log_name, bool empty, NativeHandle& handle) {
   char disk[kDiskNameSize];
   const char* name = DiskName(log_name, disk);
   if (name == nullptr) return kInvalidFilename;
@@ -100,12 +96,6 @@ IoResult OpenLog(const char* log_name, NativeHandle& handle, bool empty) {
   handle = fd;
   return 0;
 }
-
-}  // namespace
-
-IoResult NativeLogCreate(const char* log_name, NativeHandle& handle) { return OpenLog(log_name, handle, true); }
-
-IoResult NativeLogAppend(const char* log_name, NativeHandle& handle) { return OpenLog(log_name, handle, false); }
 
 NameLimits FolderNameLimits() { return kLinuxNameLimits; }
 

@@ -22,11 +22,7 @@ using win32_body::FromNative;
 using win32_body::LastFailure;
 using win32_body::Native;
 
-namespace {
-
-// Opens the log for writing, held exclusively, refusing what LogCreate
-// refuses; then empties it (`empty`) or goes to its end.
-IoResult OpenLog(const char* name, NativeHandle& handle, bool empty) {
+IoResult NativeLogOpen(const char* name, bool empty, NativeHandle& handle) {
   // OPEN_ALWAYS, not CREATE_ALWAYS, and the reparse point itself rather than
   // what it names: an existing entry is looked at before anything is
   // emptied, so that a link (which CreateFileA would follow) or a second
@@ -70,12 +66,6 @@ IoResult OpenLog(const char* name, NativeHandle& handle, bool empty) {
   handle = FromNative(file);
   return 0;
 }
-
-}  // namespace
-
-IoResult NativeLogCreate(const char* name, NativeHandle& handle) { return OpenLog(name, handle, true); }
-
-IoResult NativeLogAppend(const char* name, NativeHandle& handle) { return OpenLog(name, handle, false); }
 
 NameLimits FolderNameLimits() { return win32_body::CurrentFolderNameLimits(); }
 

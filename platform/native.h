@@ -36,14 +36,11 @@ IoResult NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& co
 // character device, and input (kNoHandle when unusable).
 void NativeStandardHandles(NativeHandle& output, bool& output_device, NativeHandle& input);
 
-// Creates or empties the log file for writing only, held exclusively.
-// Returns 0 with the handle, or a failure code (the file is then untouched).
-IoResult NativeLogCreate(const char* name, NativeHandle& handle);
-
-// Opens the existing log for writing at its end, with the checks and the
-// hold of NativeLogCreate; nothing is emptied. Returns 0 with the handle,
-// or a failure code.
-IoResult NativeLogAppend(const char* name, NativeHandle& handle);
+// Opens the log file for writing only, held exclusively, creating it when
+// it is missing and refusing what LogCreate refuses; then empties it
+// (`empty`) or goes to its end. Returns 0 with the handle, or a failure
+// code (the file is then untouched).
+IoResult NativeLogOpen(const char* name, bool empty, NativeHandle& handle);
 
 // Closes a handle that a create or an open gave. Returns false when the
 // system reports that bytes did not reach the file.

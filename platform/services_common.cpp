@@ -22,25 +22,24 @@ void StartConsole(TextChannel& console, LineInput& input) {
   input.skip_lf = false;
 }
 
-IoResult LogCreate(TextChannel& log, const char* name) {
+namespace {
+
+// LogCreate (`empty`) and LogAppend: the log's open, and the channel on it.
+IoResult OpenLog(TextChannel& log, const char* name, bool empty) {
   if (IoResult code = FAULT_AT(kAccessDenied)) return code;
   NativeHandle handle = kNoHandle;
-  if (IoResult code = NativeLogCreate(name, handle)) return code;
+  if (IoResult code = NativeLogOpen(name, empty, handle)) return code;
   log.handle = handle;
   log.device = false;
   log.held = 0;
   return 0;
 }
 
-IoResult LogAppend(TextChannel& log, const char* name) {
-  if (IoResult code = FAULT_AT(kAccessDenied)) return code;
-  NativeHandle handle = kNoHandle;
-  if (IoResult code = NativeLogAppend(name, handle)) return code;
-  log.handle = handle;
-  log.device = false;
-  log.held = 0;
-  return 0;
-}
+}  // namespace
+
+IoResult LogCreate(TextChannel& log, const char* name) { return OpenLog(log, name, true); }
+
+IoResult LogAppend(TextChannel& log, const char* name) { return OpenLog(log, name, false); }
 
 IoResult LogClose(TextChannel& log) {
   if (IoResult code = ChannelWriteOut(log)) return code;  // stays open: the failure path tries once more

@@ -223,7 +223,11 @@ bool NativeClose(NativeHandle handle) {
 
 // ---- The log ----
 
-IoResult NativeLogCreate(const char* name, NativeHandle& handle) {
+IoResult NativeLogOpen(const char* name, bool empty, NativeHandle& handle) {
+  // melotrim-finish's own log, appended to, is opened by its run sequence,
+  // which no prediction runs: the finish's pass writes to the channel its
+  // caller opened.
+  if (!empty) return kAccessDenied;
   TraceEvent event;
   event.call = Call::kLogCreate;
   event.code = LookAtLog(name, event.log_held);
@@ -232,10 +236,6 @@ IoResult NativeLogCreate(const char* name, NativeHandle& handle) {
   Trace(std::move(event));
   return code;
 }
-
-// melotrim-finish's own log, which no prediction opens: the finish's pass
-// writes to the channel its caller opened.
-IoResult NativeLogAppend(const char*, NativeHandle&) { return kAccessDenied; }
 
 // ---- What melotrim-finish asks besides the passes' calls ----
 
