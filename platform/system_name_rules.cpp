@@ -1,5 +1,7 @@
 #include "platform/system_name_rules.h"
 
+#include "vocabulary/numbered_names.h"
+
 namespace {
 
 // The device names that Windows reserves in every folder.
@@ -19,8 +21,12 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 NameRefusal WindowsNameRefusal(std::string_view name, std::size_t name_units, std::size_t folder_units) {
-  if (name_units > kWindowsNameMax) return NameRefusal::kNameTooLong;
-  if (folder_units + 1 + name_units + 1 > kWindowsMaxPath) return NameRefusal::kPathTooLong;
+  // The folder's path with the separator before the name.
+  const NameLimits limits = WindowsNameLimits(static_cast<int>(folder_units) + 1);
+  if (name_units > static_cast<std::size_t>(limits.name_max)) return NameRefusal::kNameTooLong;
+  if (static_cast<std::size_t>(limits.folder_length) + name_units > static_cast<std::size_t>(limits.path_max)) {
+    return NameRefusal::kPathTooLong;
+  }
   if (!name.empty() && (name.back() == '.' || name.back() == ' ')) return NameRefusal::kTrailingDot;
   // "CON", "con.mid", "Con .txt": the part before the first dot, spaces at
   // its end cut off, names the device.

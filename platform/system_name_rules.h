@@ -17,14 +17,10 @@ enum class NameRefusal {
   kTrailingDot,   // Windows: a name ending in a dot or a space, which the system cuts off
 };
 
-// Windows's limits: a name of at most 255 UTF-16 units, and a whole path of
-// fewer than MAX_PATH (260) units with its ending 0.
-constexpr std::size_t kWindowsNameMax = 255;
-constexpr std::size_t kWindowsMaxPath = 260;
-
 // Windows's verdict on `name` (ANSI code page bytes) given its length in
 // UTF-16 units and the length in UTF-16 units of the folder's full path
-// (such as "C:\Music", without a closing backslash).
+// (such as "C:\Music", without a closing backslash). Its limits are the
+// ones melotrim-finish keeps (WindowsNameLimits, vocabulary/numbered_names.h).
 NameRefusal WindowsNameRefusal(std::string_view name, std::size_t name_units, std::size_t folder_units);
 
 // Linux's verdict on a name whose disk name (UTF-8) is `disk_bytes` long in
