@@ -27,43 +27,41 @@ void KeepName(TraceEvent& event, std::string_view name) {
   the_picture->names.append(name);
 }
 
-// The fold's key of `name`: the name itself where the fold is the identity,
-// else the picture's key buffer, reused.
-std::string_view KeyOf(const Picture& picture, std::string_view name) {
-  if (picture.fold_identity) return name;
-  picture.key.resize(name.size());
-  for (std::size_t i = 0; i < name.size(); ++i) picture.key[i] = static_cast<char>(picture.fold[static_cast<unsigned char>(name[i])]);
-  return picture.key;
-}
+// An entry's name now, as the picture's index asks for it.
+struct NameNow {
+  const Picture* picture;
+  std::string_view operator()(int entry) const { return picture->entries[static_cast<std::size_t>(entry)].name; }
+};
 
 }  // namespace
 
 void StartPicture(Picture& picture, const std::vector<LookedEntry>& looked) {
   picture.fold = LookNameFold(looked);
-  picture.fold_identity = true;
-  for (int b = 0; b < 256; ++b) picture.fold_identity = picture.fold_identity && picture.fold[static_cast<unsigned char>(b)] == b;
   picture.order_known = LookOrderKnown();
   picture.entries.reserve(looked.size());
-  picture.at.reserve(looked.size());
+  picture.at = NameIndex(picture.fold);
+  picture.at.Reserve(looked.size());
   // Room for the calls at once (up to seven a file in the two passes, four
   // in the finish): pages never reached are never touched, and the trace is
   // not copied as it grows.
   picture.trace.reserve(looked.size() * 11 + 16);
   picture.names.reserve(looked.size() * 128);  // two names a file, as the trace's events keep them
   for (const LookedEntry& entry : looked) {
-    picture.at.emplace(std::string(KeyOf(picture, entry.name)), static_cast<int>(picture.entries.size()));
-    picture.entries.push_back({entry.name, entry.name, entry.kind, entry.plain, false});
+    int i = static_cast<int>(picture.entries.size());
+    picture.entries.push_back({entry.name, entry.name, entry.kind, entry.plain, false, false});
+    // Where two entries have one name (as the folder compares), the name
+    // finds the one listed first.
+    picture.entries.back().indexed = picture.at.Add(i, entry.name, NameNow{&picture});
   }
   the_picture = &picture;
 }
 
 int EntryAt(const Picture& picture, std::string_view name) {
   // A pass asks for one name a few times in a row (its test, its open, its
-  // rename).
+  // rename), the name the listing gave first.
   if (picture.last_entry != -2 && name == picture.last_name) return picture.last_entry;
-  auto found = picture.at.find(KeyOf(picture, name));
+  picture.last_entry = picture.at.Find(name, NameNow{&picture});
   picture.last_name.assign(name);
-  picture.last_entry = found == picture.at.end() ? -1 : found->second;
   return picture.last_entry;
 }
 
@@ -104,6 +102,10 @@ bool NativeListNext(DirListing& listing, std::string& name, bool& plain) {
     if (!EndsWithIgnoringCase(entry.name, listing.suffix)) continue;
     name = entry.name;
     plain = entry.plain;
+    if (entry.indexed) {  // the pass asks for this name next: it finds this entry
+      p.last_name.assign(entry.name);
+      p.last_entry = i;
+    }
     TraceEvent event;
     event.call = Call::kListed;
     event.entry = i;
@@ -141,13 +143,12 @@ bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
       event.other_made_by_run = p.entries[event.other].made_by_run;
     } else {
       PictureEntry& entry = p.entries[event.entry];
-      // The entry's node of the map takes the new key: nothing allocated.
-      auto node = p.at.extract(p.at.find(KeyOf(p, entry.name)));
-      node.key() = KeyOf(p, to);
-      p.at.insert(std::move(node));
+      // The entry found at `from` is found at `to`.
+      p.at.Remove(entry.name, NameNow{&p});
       p.last_entry = -2;
       if (p.phase == Phase::kFinish) p.finish_from.emplace(event.entry, entry.name);
       entry.name = to;
+      p.at.Add(event.entry, to, NameNow{&p});
       entry.made_by_run = true;
       event.ok = true;
     }

@@ -19,6 +19,7 @@
 #include "platform/system_name_rules.h"
 #include "tags/scan_head.h"
 #include "vocabulary/name_fold.h"
+#include "vocabulary/name_index.h"
 
 // An entry of the picture. Its index is its place in the look's listing,
 // and stays its own through renames.
@@ -28,6 +29,7 @@ struct PictureEntry {
   EntryKind kind = EntryKind::kNone;
   bool plain = false;        // the listing's verdict: may stand for a file
   bool made_by_run = false;  // its name now was given by a rename of this run
+  bool indexed = false;      // its name finds it (no entry listed before it has the same name, as the folder compares)
 };
 
 // Which program's pass made a call.
@@ -76,18 +78,9 @@ struct PictureRead {
   bool open = false;
 };
 
-// Hashes a key as a string_view, so that a name is looked up without a
-// string made for it.
-struct KeyHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
-};
-
 struct Picture {
   std::vector<PictureEntry> entries;
-  std::unordered_map<std::string, int, KeyHash, std::equal_to<>> at;  // the fold's key of each entry's name now -> the entry
-  bool fold_identity = true;                // the fold maps every byte to itself: a name is its own key
-  mutable std::string key;                  // the key of the name looked up last, where the fold folds
+  NameIndex at;                             // each entry's name now -> the entry (indexed entries only)
   NameFold fold = NameFold::Identity();     // how the folder compares names
   bool order_known = false;                 // the listing's order is name order (NTFS)
   std::vector<int> order;                   // the entries in the order the listing at hand gives them

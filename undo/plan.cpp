@@ -35,42 +35,40 @@ struct Renaming {
 // Marks as repeated every entry but the first (by line) that shares `key`.
 template <typename Item, typename Key>
 void MarkRepeats(std::vector<Item>& items, Key key, bool Item::*repeated, const NameFold& fold) {
-  std::vector<std::uint32_t> order;
-  order.reserve(items.size());
-  for (std::uint32_t i = 0; i < items.size(); ++i) {
-    if (!(items[i].*repeated)) order.push_back(i);
+  NameIndex seen(fold);
+  seen.Reserve(items.size());
+  auto name_of = [&](int i) { return key(items[static_cast<std::size_t>(i)]); };
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!(items[i].*repeated) && !seen.Add(static_cast<int>(i), key(items[i]), name_of)) items[i].*repeated = true;
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return fold.Less(key(items[a]), key(items[b])); });
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    if (fold.Same(key(items[order[i]]), key(items[order[i - 1]]))) items[order[i]].*repeated = true;
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// The file in `index` (ordered by the name `key` gives) whose name is `name`.
-template <typename Key>
-const UndoFile* FindFile(const UndoPlan& plan, const std::vector<std::uint32_t>& index, Key key,
-                         std::string_view name) {
-  auto it = std::lower_bound(index.begin(), index.end(), name, [&](std::uint32_t i, std::string_view n) {
-    return plan.fold.Less(key(plan.files[i]), n);
-  });
-  if (it == index.end() || !plan.fold.Same(key(plan.files[*it]), name)) return nullptr;
-  return &plan.files[*it];
 }
 
 }  // namespace
 
 const UndoFile* UndoPlan::FileWithOriginal(std::string_view name) const {
-  return FindFile(*this, by_original, [](const UndoFile& f) { return f.original; }, name);
+  int i = by_original.Find(name, [this](int f) { return files[static_cast<std::size_t>(f)].original; });
+  return i < 0 ? nullptr : &files[static_cast<std::size_t>(i)];
 }
 
 const UndoFile* UndoPlan::FileWithTarget(std::string_view name) const {
-  return FindFile(*this, by_target, [](const UndoFile& f) { return f.target; }, name);
+  int i = by_target.Find(name, [this](int f) { return files[static_cast<std::size_t>(f)].target; });
+  return i < 0 ? nullptr : &files[static_cast<std::size_t>(i)];
 }
+
+namespace {
+
+// Indexes the files of `plan.renamed` by their targets (each target once:
+// the plan's targets repeat no other).
+void IndexTargets(UndoPlan& plan) {
+  plan.by_target = NameIndex(plan.fold);
+  plan.by_target.Reserve(plan.renamed.size());
+  for (std::uint32_t i : plan.renamed) {
+    plan.by_target.Add(static_cast<int>(i), plan.files[i].target,
+                       [&](int f) { return plan.files[static_cast<std::size_t>(f)].target; });
+  }
+}
+
+}  // namespace
 
 void QueuedName(const UndoFile& file, std::string& name) {
   if (!file.queued.empty()) {
@@ -154,10 +152,12 @@ void AddQueuedFiles(UndoPlan& plan, std::vector<Queueing>& queueings) {
     file.queue_line = q.line;
     plan.files.push_back(file);
   }
-  for (std::uint32_t i = 0; i < plan.files.size(); ++i) plan.by_original.push_back(i);
-  std::sort(plan.by_original.begin(), plan.by_original.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return plan.fold.Less(plan.files[a].original, plan.files[b].original);
-  });
+  plan.by_original = NameIndex(plan.fold);
+  plan.by_original.Reserve(plan.files.size());
+  for (std::size_t i = 0; i < plan.files.size(); ++i) {
+    plan.by_original.Add(static_cast<int>(i), plan.files[i].original,
+                         [&](int f) { return plan.files[static_cast<std::size_t>(f)].original; });
+  }
 }
 
 // The index of the file a queued name belongs to, when this run queued it
@@ -206,10 +206,7 @@ void AddRenamedFiles(UndoPlan& plan, std::vector<Renaming>& renamings) {
     file.rename_line = r.line;
     plan.renamed.push_back(static_cast<std::uint32_t>(owner[i]));
   }
-  plan.by_target = plan.renamed;
-  std::sort(plan.by_target.begin(), plan.by_target.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return plan.fold.Less(plan.files[a].target, plan.files[b].target);
-  });
+  IndexTargets(plan);
 }
 
 }  // namespace
@@ -304,9 +301,6 @@ int AddFinishSteps(UndoPlan& plan, std::string_view finish_log, NameTest plain_n
     added.push_back(static_cast<std::uint32_t>(owner));
   }
   plan.renamed.insert(plan.renamed.begin(), added.begin(), added.end());
-  plan.by_target = plan.renamed;
-  std::sort(plan.by_target.begin(), plan.by_target.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return plan.fold.Less(plan.files[a].target, plan.files[b].target);
-  });
+  IndexTargets(plan);
   return static_cast<int>(added.size());
 }

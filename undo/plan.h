@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vocabulary/name_fold.h"
+#include "vocabulary/name_index.h"
 
 struct UndoFile {
   std::string_view original;  // empty: queued before the run, it goes back to its queued name
@@ -49,8 +50,8 @@ struct UndoPlan {
   NameFold fold;                            // how names compare (the platform's NameLookups)
   std::vector<UndoFile> files;              // queued files in line order, then files queued before the run
   std::vector<std::uint32_t> renamed;       // files with a target, in the order of their renaming lines
-  std::vector<std::uint32_t> by_original;   // files with an original, ordered by it
-  std::vector<std::uint32_t> by_target;     // files with a target, ordered by it
+  NameIndex by_original;                    // files with an original, found by it
+  NameIndex by_target;                      // files with a target, found by it
   std::vector<LineNote> notes;              // in line order, runs of lines joined
 
   // The file whose original name is `name` (compared as the platform

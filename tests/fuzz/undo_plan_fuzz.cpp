@@ -95,27 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       RequireStepName(file.original, log, plain);
       Require(EndsWithIgnoringCase(file.original, kMidSuffix));
       Require(file.queue_line > 1 && file.queue_line <= last);
-      const UndoFile* found = plan.FileWithOriginal(file.original);
-      Require(found != nullptr && fold.Same(found->original, file.original));
+      // One file to an original, as the folder compares names: the name
+      // finds this very file.
+      Require(plan.FileWithOriginal(file.original) == &file);
     }
     if (!file.target.empty()) {
       RequireStepName(file.target, log, plain);
       RequireStepName(file.queued, log, plain);
       Require(EndsWithIgnoringCase(file.target, kMidSuffix) && EndsWithIgnoringCase(file.queued, kQueueSuffix));
       Require(file.rename_line > file.queue_line && file.rename_line <= last);
-      const UndoFile* found = plan.FileWithTarget(file.target);
-      Require(found != nullptr && fold.Same(found->target, file.target));
+      Require(plan.FileWithTarget(file.target) == &file);  // one file to a target
     }
     QueuedName(file, queued);
     Require(plain(queued) && EndsWithIgnoringCase(queued, kQueueSuffix));
-  }
-  // One file to a name: no two files share an original, a queued name or a
-  // target, as the folder compares names.
-  for (std::size_t i = 0; i < plan.by_original.size(); ++i) {
-    if (i > 0) Require(fold.Less(plan.files[plan.by_original[i - 1]].original, plan.files[plan.by_original[i]].original));
-  }
-  for (std::size_t i = 0; i < plan.by_target.size(); ++i) {
-    if (i > 0) Require(fold.Less(plan.files[plan.by_target[i - 1]].target, plan.files[plan.by_target[i]].target));
   }
   return 0;
 }

@@ -1,0 +1,106 @@
+// Finding items by name as a folder compares names (NameFold), with no key
+// string made or kept: the names stay with the caller's items, and `name_of`
+// gives an item's name. Open addressing with linear probing over FNV-1a of
+// the names' folded bytes; a slot holds the hash's upper half (which also
+// gives the slot where the probe starts) and the item's number + 1 (0: the
+// slot is empty). A hit is confirmed against the item's own name. Plain C++,
+// no system header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "vocabulary/name_fold.h"
+
+class NameIndex {
+ public:
+  // An empty index over names compared through `fold`.
+  explicit NameIndex(const NameFold& fold = NameFold::Identity()) : fold_(fold) {}
+
+  const NameFold& fold() const { return fold_; }
+
+  // Room for `items` names at once, so that adding them moves nothing.
+  void Reserve(std::size_t items) {
+    if (items * 2 > slots_.size()) Grow(items * 2);
+  }
+
+  // The item whose name is `name`, or -1.
+  template <typename NameOf>
+  int Find(std::string_view name, NameOf name_of) const {
+    if (slots_.empty()) return -1;
+    return ItemOf(slots_[Probe(name, Hash(name), name_of)]);
+  }
+
+  // Adds `item` under `name`; false (and nothing added) when an item of the
+  // same name is there.
+  template <typename NameOf>
+  bool Add(int item, std::string_view name, NameOf name_of) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
+    std::uint32_t hash = Hash(name);
+    std::size_t at = Probe(name, hash, name_of);
+    if (slots_[at] != 0) return false;
+    slots_[at] = (static_cast<std::uint64_t>(hash) << 32) | static_cast<std::uint32_t>(item + 1);
+    ++count_;
+    return true;
+  }
+
+  // Takes away the item found under `name`, if any.
+  template <typename NameOf>
+  void Remove(std::string_view name, NameOf name_of) {
+    if (slots_.empty()) return;
+    std::size_t hole = Probe(name, Hash(name), name_of);
+    if (slots_[hole] == 0) return;
+    --count_;
+    // Each later slot of the probe run moves up into the hole unless its
+    // probe starts cyclically within (hole, i]: no tombstones.
+    for (std::size_t i = (hole + 1) & mask_;; i = (i + 1) & mask_) {
+      std::uint64_t slot = slots_[i];
+      if (slot == 0) break;
+      std::size_t home = (slot >> 32) & mask_;
+      bool stays = hole <= i ? (home > hole && home <= i) : (home > hole || home <= i);
+      if (stays) continue;
+      slots_[hole] = slot;
+      hole = i;
+    }
+    slots_[hole] = 0;
+  }
+
+ private:
+  std::uint32_t Hash(std::string_view name) const {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : name) hash = (hash ^ fold_[static_cast<unsigned char>(c)]) * 1099511628211ull;
+    return static_cast<std::uint32_t>(hash >> 32) ^ static_cast<std::uint32_t>(hash);
+  }
+
+  static int ItemOf(std::uint64_t slot) { return static_cast<int>(slot & 0xFFFFFFFFu) - 1; }
+
+  // The slot holding `name`, or the empty slot where its probe ends.
+  template <typename NameOf>
+  std::size_t Probe(std::string_view name, std::uint32_t hash, NameOf name_of) const {
+    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      std::uint64_t slot = slots_[i];
+      if (slot == 0 || ((slot >> 32) == hash && fold_.Same(name_of(ItemOf(slot)), name))) return i;
+    }
+  }
+
+  void Grow(std::size_t at_least) {
+    std::size_t size = 16;
+    while (size < at_least) size *= 2;
+    std::vector<std::uint64_t> old(size, 0);
+    old.swap(slots_);
+    mask_ = size - 1;
+    for (std::uint64_t slot : old) {
+      if (slot == 0) continue;
+      std::size_t i = (slot >> 32) & mask_;
+      while (slots_[i] != 0) i = (i + 1) & mask_;
+      slots_[i] = slot;
+    }
+  }
+
+  NameFold fold_;
+  std::vector<std::uint64_t> slots_;
+  std::size_t mask_ = 0;
+  std::size_t count_ = 0;
+};
