@@ -177,7 +177,7 @@ IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
     event.head_count = p.head_count;
     event.name_made = p.scan.name_made;
     if (p.scan.name_made) KeepName(event, p.scan.target_name);
-    p.head_read.bytes.assign(reinterpret_cast<const char*>(p.head), static_cast<std::size_t>(p.head_count));
+    p.head_read.data = std::string_view(reinterpret_cast<const char*>(p.head), static_cast<std::size_t>(p.head_count));
     p.head_read.at = 0;
     p.head_read.open = true;
     file.handle = kHeadHandle;
@@ -202,10 +202,10 @@ PictureRead& ReadOf(NativeHandle handle) {
 IoResult NativeHeadRead(OpenedFile& file, unsigned char* buffer, int size, int& count) {
   PictureRead& read = ReadOf(file.handle);
   // From where the last read of the file ended.
-  std::int64_t left = static_cast<std::int64_t>(read.bytes.size()) - read.at;
+  std::int64_t left = static_cast<std::int64_t>(read.data.size()) - read.at;
   int take = static_cast<int>(std::min<std::int64_t>(size - count, left));
   if (take > 0) {
-    std::memcpy(buffer + count, read.bytes.data() + read.at, static_cast<std::size_t>(take));
+    std::memcpy(buffer + count, read.data.data() + read.at, static_cast<std::size_t>(take));
     count += take;
     read.at += take;
   }
@@ -216,6 +216,7 @@ bool NativeClose(NativeHandle handle) {
   if (handle == kHeadHandle || (handle <= kFirstReadHandle && handle > kFirstReadHandle - kPictureReads)) {
     PictureRead& read = ReadOf(handle);
     read.bytes.clear();
+    read.data = {};
     read.at = 0;
     read.open = false;
   }
@@ -262,6 +263,7 @@ ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResu
       failure = kAccessDenied;
       return ReadOpenOutcome::kFailed;
     }
+    read.data = read.bytes;
     read.open = true;
     read.at = 0;
     file.handle = kFirstReadHandle - slot;

@@ -73,7 +73,8 @@ constexpr int kPictureReads = 2;
 // An open file of the picture: its bytes in memory and where the next read
 // starts.
 struct PictureRead {
-  std::string bytes;
+  std::string bytes;      // a file taken whole
+  std::string_view data;  // what reads give: `bytes`, or the picture's head
   std::int64_t at = 0;
   bool open = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "finish/finish_pass.h"
@@ -14,6 +15,7 @@
 #include "preview/preview_texts.h"
 #include "undo/plan.h"
 #include "vocabulary/finish_log.h"
+#include "vocabulary/name_index.h"
 #include "vocabulary/name_rules.h"
 #include "vocabulary/names.h"
 #include "vocabulary/numbered_names.h"
@@ -38,7 +40,7 @@ enum class Fate {
 struct Prediction {
   int entry = -1;                 // the picture's entry (its index in the look)
   Fate fate = Fate::kNotReached;
-  std::string target;             // the name it gets or would get
+  std::string_view target;        // the name it gets or would get (kept in the picture's trace names)
   int other = -1;                 // the entry holding the name
   NameRefusal refusal = NameRefusal::kNone;  // kRefused: the system's reason; kNone: Windows's characters
   HeadLook head = HeadLook::kRead;           // kEndsHere: what the open finds
@@ -100,7 +102,6 @@ std::vector<Prediction> Predict(const Picture& picture) {
     } else if (s.rename == nullptr) {
       p.fate = Fate::kRefused;  // the renaming pass refuses what Windows would refuse
       p.target = TraceName(picture, *s.head);
-      MaskControlBytes(p.target);
     } else {
       p.target = TraceName(picture, *s.rename);
       p.other = s.rename->other;
@@ -115,44 +116,54 @@ std::vector<Prediction> Predict(const Picture& picture) {
   // Where the folder's order is not known, which of the files that claim
   // one free name gets it is not known either.
   if (!picture.order_known) {
-    // The claimants, in the order of their names' keys, each name's in the
-    // order of the predictions: no key made, no map.
-    std::vector<std::size_t> claims;
-    for (std::size_t k = 0; k < predictions.size(); ++k) {
-      const Prediction& p = predictions[k];
+    // The claimants of each name in the order of the predictions: the
+    // first found by the name, each later one chained after the one before.
+    auto target_of = [&](int k) { return predictions[static_cast<std::size_t>(k)].target; };
+    NameIndex first(picture.fold);
+    first.Reserve(predictions.size());
+    std::vector<int> next(predictions.size(), -1), last(predictions.size(), -1);
+    std::vector<int> tied;  // the first claimant of each name claimed twice or more
+    for (int k = 0; k < static_cast<int>(predictions.size()); ++k) {
+      const Prediction& p = predictions[static_cast<std::size_t>(k)];
       // A name taken by the run was given by the renaming pass: queued
       // names end in "._mlt_", targets in ".mid".
-      if (p.fate == Fate::kRenamed || p.fate == Fate::kTakenByRun) claims.push_back(k);
-    }
-    const NameFold& fold = picture.fold;
-    std::stable_sort(claims.begin(), claims.end(), [&](std::size_t a, std::size_t b) {
-      return fold.Less(predictions[a].target, predictions[b].target);
-    });
-    for (std::size_t from = 0; from < claims.size();) {
-      std::size_t to = from + 1;
-      while (to < claims.size() && fold.Same(predictions[claims[from]].target, predictions[claims[to]].target)) ++to;
-      if (to - from >= 2) {
-        std::vector<int> tie;
-        for (std::size_t g = from; g < to; ++g) tie.push_back(predictions[claims[g]].entry);
-        for (std::size_t g = from; g < to; ++g) {
-          predictions[claims[g]].fate = Fate::kTie;
-          predictions[claims[g]].tie = tie;
-        }
+      if (p.fate != Fate::kRenamed && p.fate != Fate::kTakenByRun) continue;
+      if (first.Add(k, p.target, target_of)) {
+        last[static_cast<std::size_t>(k)] = k;
+        continue;
       }
-      from = to;
+      int f = first.Find(p.target, target_of);
+      if (last[static_cast<std::size_t>(f)] == f) tied.push_back(f);
+      next[static_cast<std::size_t>(last[static_cast<std::size_t>(f)])] = k;
+      last[static_cast<std::size_t>(f)] = k;
+    }
+    for (int f : tied) {
+      std::vector<int> tie;
+      for (int k = f; k >= 0; k = next[static_cast<std::size_t>(k)]) tie.push_back(predictions[static_cast<std::size_t>(k)].entry);
+      for (int k = f; k >= 0; k = next[static_cast<std::size_t>(k)]) {
+        predictions[static_cast<std::size_t>(k)].fate = Fate::kTie;
+        predictions[static_cast<std::size_t>(k)].tie = tie;
+      }
     }
   }
   // Byte-identical copies of the file that holds or gets the name.
+  std::unordered_map<int, bool> tie_same;  // the first file of each tie -> whether its files are copies
   for (Prediction& p : predictions) {
     const std::string& original = picture.entries[static_cast<std::size_t>(p.entry)].original;
     if (p.fate == Fate::kTakenBefore || p.fate == Fate::kTakenByRun || p.fate == Fate::kQueueTaken) {
       p.copy = p.other >= 0 && LookSameContents(original, picture.entries[static_cast<std::size_t>(p.other)].original);
-    } else if (p.fate == Fate::kTie) {
-      p.copy = true;
-      for (int other : p.tie) {
-        if (other != p.entry) p.copy = p.copy && LookSameContents(original, picture.entries[static_cast<std::size_t>(other)].original);
+    } else if (p.fate == Fate::kTie && p.tie.front() == p.entry) {
+      // The tie's files are copies of each other when each is a copy of
+      // the first: one comparison a file.
+      bool same = true;
+      for (std::size_t k = 1; same && k < p.tie.size(); ++k) {
+        same = LookSameContents(original, picture.entries[static_cast<std::size_t>(p.tie[k])].original);
       }
+      tie_same[p.entry] = same;
     }
+  }
+  for (Prediction& p : predictions) {
+    if (p.fate == Fate::kTie) p.copy = tie_same.at(p.tie.front());
   }
   std::sort(predictions.begin(), predictions.end(), [&](const Prediction& a, const Prediction& b) {
     return picture.entries[static_cast<std::size_t>(a.entry)].original < picture.entries[static_cast<std::size_t>(b.entry)].original;
@@ -163,8 +174,9 @@ std::vector<Prediction> Predict(const Picture& picture) {
 void Write(TextChannel& console, std::string_view text) { Check(ChannelWrite(console, text)); }
 
 // A name as a line shows it: control bytes as '?'.
-void WriteName(TextChannel& console, const std::string& name) {
-  std::string shown = name;
+void WriteName(TextChannel& console, std::string_view name) {
+  if (!HoldsControlByte(name)) return Write(console, name);
+  std::string shown(name);
   MaskControlBytes(shown);
   Write(console, shown);
 }
