@@ -22,8 +22,8 @@ void Trace(TraceEvent event) {
 
 // Keeps `name` for a trace event.
 void KeepName(TraceEvent& event, std::string_view name) {
-  event.name_at = the_picture->names.size();
-  event.name_size = static_cast<std::uint32_t>(name.size());
+  event.name_at = static_cast<std::uint32_t>(the_picture->names.size());
+  event.name_size = static_cast<std::uint16_t>(name.size());
   the_picture->names.append(name);
 }
 
@@ -174,7 +174,7 @@ IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
   if (event.code == 0) {
     // What the renaming pass will make of the head: the same scan.
     ScanHead(p.head, p.head_count, p.scan);
-    event.head_count = p.head_count;
+    event.head_count = static_cast<std::uint16_t>(p.head_count);
     event.name_made = p.scan.name_made;
     if (p.scan.name_made) KeepName(event, p.scan.target_name);
     p.head_read.data = std::string_view(reinterpret_cast<const char*>(p.head), static_cast<std::size_t>(p.head_count));
@@ -232,7 +232,9 @@ IoResult NativeLogOpen(const char* name, bool empty, NativeHandle& handle) {
   if (!empty) return kAccessDenied;
   TraceEvent event;
   event.call = Call::kLogCreate;
-  event.code = LookAtLog(name, event.log_held);
+  bool held = false;
+  event.code = LookAtLog(name, held);
+  event.log_held = held;
   if (event.code == 0) handle = kDiscardHandle;  // the run's log lines are dropped: no log is made
   IoResult code = event.code;
   Trace(std::move(event));

@@ -43,24 +43,26 @@ enum class Call : unsigned char {
   kRename,     // `entry` to `name`: `ok`, or taken by `other`, or refused by the system (`refusal`)
 };
 
+// 24 bytes: a run of 100,000 files leaves some 700,000 of them.
 struct TraceEvent {
   Phase phase = Phase::kStart;
   Call call = Call::kListed;
-  bool other_made_by_run = false;  // kRename: `other` holds the new name under a name this run had given it
-  bool ok = false;
-  HeadLook head = HeadLook::kRead;
-  bool name_made = false;    // kHeadOpen: the scan's verdict
-  bool log_held = false;     // kLogCreate: refused because another program holds the log
-  NameRefusal refusal = NameRefusal::kNone;
+  bool other_made_by_run : 1 = false;  // kRename: `other` holds the new name under a name this run had given it
+  bool ok : 1 = false;
+  bool name_made : 1 = false;  // kHeadOpen: the scan's verdict
+  bool log_held : 1 = false;   // kLogCreate: refused because another program holds the log
+  HeadLook head : 4 = HeadLook::kRead;
+  NameRefusal refusal : 4 = NameRefusal::kNone;
   int entry = -1;            // the entry of the call; -1: no entry has the name
   int other = -1;            // kRename: the entry that held the new name
   IoResult code = 0;
-  int head_count = 0;        // kHeadOpen: the bytes read
   // kRename: the new name; kHeadOpen with `name_made`: the scan's target
   // name. Its bytes are kept in the picture's `names` (TraceName).
-  std::uint32_t name_size = 0;
-  std::size_t name_at = 0;
+  std::uint32_t name_at = 0;
+  std::uint16_t name_size = 0;
+  std::uint16_t head_count = 0;  // kHeadOpen: the bytes read
 };
+static_assert(sizeof(TraceEvent) == 24);
 
 // The handles of the files the picture has open for the calls: the head
 // that the passes' open read, and the files that melotrim-finish's

@@ -50,17 +50,20 @@ struct Prediction {
 };
 
 // What the trace says of each entry, in the program's two passes.
+// The events are places in the trace (-1: none), so that a record takes 16
+// bytes.
 struct Seen {
   bool queue_listed = false, queue_exists = false;
-  const TraceEvent* queue_rename = nullptr;
   bool rename_listed = false, rename_exists = false;
-  const TraceEvent* head = nullptr;
-  const TraceEvent* rename = nullptr;
+  int queue_rename = -1;
+  int head = -1;
+  int rename = -1;
 };
 
 std::vector<Prediction> Predict(const Picture& picture) {
   std::vector<Seen> seen(picture.entries.size());
-  for (const TraceEvent& event : picture.trace) {
+  for (int at = 0; at < static_cast<int>(picture.trace.size()); ++at) {
+    const TraceEvent& event = picture.trace[static_cast<std::size_t>(at)];
     if (event.entry < 0 || event.phase == Phase::kFinish) continue;  // the finish's calls: PredictFinish
     Seen& s = seen[static_cast<std::size_t>(event.entry)];
     bool queueing = event.phase == Phase::kQueueing;
@@ -68,16 +71,26 @@ std::vector<Prediction> Predict(const Picture& picture) {
       case Call::kLogCreate: break;
       case Call::kListed: (queueing ? s.queue_listed : s.rename_listed) = true; break;
       case Call::kExists: (queueing ? s.queue_exists : s.rename_exists) = event.ok; break;
-      case Call::kHeadOpen: s.head = &event; break;
-      case Call::kRename: (queueing ? s.queue_rename : s.rename) = &event; break;
+      case Call::kHeadOpen: s.head = at; break;
+      case Call::kRename: (queueing ? s.queue_rename : s.rename) = at; break;
     }
   }
+  auto event_at = [&](int at) -> const TraceEvent* {
+    return at < 0 ? nullptr : &picture.trace[static_cast<std::size_t>(at)];
+  };
   std::vector<Prediction> predictions;
   for (int i = 0; i < static_cast<int>(picture.entries.size()); ++i) {
     const PictureEntry& entry = picture.entries[static_cast<std::size_t>(i)];
     bool mid = EndsWithIgnoringCase(entry.original, kMidSuffix);
     if (!mid && !EndsWithIgnoringCase(entry.original, kQueueSuffix)) continue;
-    const Seen& s = seen[static_cast<std::size_t>(i)];
+    const Seen& seen_here = seen[static_cast<std::size_t>(i)];
+    struct {
+      bool queue_listed, queue_exists;
+      const TraceEvent* queue_rename;
+      bool rename_listed, rename_exists;
+      const TraceEvent *head, *rename;
+    } s = {seen_here.queue_listed, seen_here.queue_exists, event_at(seen_here.queue_rename),
+           seen_here.rename_listed, seen_here.rename_exists, event_at(seen_here.head), event_at(seen_here.rename)};
     Prediction p;
     p.entry = i;
     if (mid && !s.queue_listed) {
