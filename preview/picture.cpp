@@ -35,7 +35,7 @@ struct NameNow {
 
 }  // namespace
 
-void StartPicture(Picture& picture, const std::vector<LookedEntry>& looked) {
+void StartPicture(Picture& picture, std::vector<LookedEntry>&& looked) {
   picture.fold = LookNameFold(looked);
   picture.order_known = LookOrderKnown();
   picture.entries.reserve(looked.size());
@@ -46,12 +46,13 @@ void StartPicture(Picture& picture, const std::vector<LookedEntry>& looked) {
   // not copied as it grows.
   picture.trace.reserve(looked.size() * 11 + 16);
   picture.names.reserve(looked.size() * 128);  // two names a file, as the trace's events keep them
-  for (const LookedEntry& entry : looked) {
+  for (LookedEntry& entry : looked) {
     int i = static_cast<int>(picture.entries.size());
-    picture.entries.push_back({entry.name, entry.name, entry.kind, entry.plain, false, false});
+    std::string name = entry.name;
+    picture.entries.push_back({std::move(name), std::move(entry.name), entry.kind, entry.plain, false, false});
     // Where two entries have one name (as the folder compares), the name
     // finds the one listed first.
-    picture.entries.back().indexed = picture.at.Add(i, entry.name, NameNow{&picture});
+    picture.entries.back().indexed = picture.at.Add(i, picture.entries.back().name, NameNow{&picture});
   }
   the_picture = &picture;
 }

@@ -104,9 +104,9 @@ struct Picture {
   mutable int last_entry = -2;
 };
 
-// Builds the picture from the look and makes it the folder the calls of
-// platform/native.h act on, until the picture ends.
-void StartPicture(Picture& picture, const std::vector<LookedEntry>& looked);
+// Builds the picture from the look, whose names it takes, and makes it the
+// folder the calls of platform/native.h act on, until the picture ends.
+void StartPicture(Picture& picture, std::vector<LookedEntry>&& looked);
 
 // The entry that `name` finds in the picture now, or -1.
 int EntryAt(const Picture& picture, std::string_view name);

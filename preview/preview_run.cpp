@@ -544,9 +544,8 @@ void PreviewSteps(TextChannel& console, LineInput& input, TextChannel&) {
   std::vector<LookedEntry> looked;
   (void)LookAtFolder(looked);  // a folder that cannot be listed is as good as empty: the passes find nothing
   Picture picture;
-  StartPicture(picture, looked);
-  looked.clear();
-  looked.shrink_to_fit();
+  StartPicture(picture, std::move(looked));
+  std::vector<LookedEntry>().swap(looked);
   // Room for the run's log (two lines a file, each well under 128 bytes)
   // taken at once: pages the log never reaches are never touched, and the
   // log is not copied as it grows.
