@@ -43,7 +43,9 @@ enum class Call : unsigned char {
   kRename,     // `entry` to `name`: `ok`, or taken by `other`, or refused by the system (`refusal`)
 };
 
-// 24 bytes: a run of 100,000 files leaves some 700,000 of them.
+// 24 bytes (28 where bit fields of different types take units of their
+// own, as in the Windows builds): a run of 100,000 files leaves some
+// 700,000 of them.
 struct TraceEvent {
   Phase phase = Phase::kStart;
   Call call = Call::kListed;
@@ -62,7 +64,7 @@ struct TraceEvent {
   std::uint16_t name_size = 0;
   std::uint16_t head_count = 0;  // kHeadOpen: the bytes read
 };
-static_assert(sizeof(TraceEvent) == 24);
+static_assert(sizeof(TraceEvent) <= 28);
 
 // The handles of the files the picture has open for the calls: the head
 // that the passes' open read, and the files that melotrim-finish's
