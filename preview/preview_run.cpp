@@ -23,7 +23,7 @@
 namespace {
 
 // What a run would do with one entry, read from the picture's trace.
-enum class Fate {
+enum class Fate : unsigned char {
   kNotReached,      // the run would end before it
   kNotFound,        // a folder, a link or special file, a name the program cannot hold
   kQueueTaken,      // a *.mid whose queued name exists: it stays as it is
@@ -39,14 +39,14 @@ enum class Fate {
 
 struct Prediction {
   int entry = -1;                 // the picture's entry (its index in the look)
-  Fate fate = Fate::kNotReached;
-  std::string_view target;        // the name it gets or would get (kept in the picture's trace names)
   int other = -1;                 // the entry holding the name
-  NameRefusal refusal = NameRefusal::kNone;  // kRefused: the system's reason; kNone: Windows's characters
-  HeadLook head = HeadLook::kRead;           // kEndsHere: what the open finds
   IoResult code = 0;              // kEndsHere: the code of the report
-  std::vector<int> tie;           // kTie: every file of the run that claims the name
+  Fate fate = Fate::kNotReached;
+  HeadLook head = HeadLook::kRead;           // kEndsHere: what the open finds
   bool copy = false;              // byte for byte the same as the file holding (or getting) its name
+  NameRefusal refusal = NameRefusal::kNone;  // kRefused: the system's reason; kNone: Windows's characters
+  std::string_view target;        // the name it gets or would get (kept in the picture's trace names)
+  std::vector<int> tie;           // kTie: every file of the run that claims the name
 };
 
 // What the trace says of each entry, in the program's two passes.
@@ -79,6 +79,7 @@ std::vector<Prediction> Predict(const Picture& picture) {
     return at < 0 ? nullptr : &picture.trace[static_cast<std::size_t>(at)];
   };
   std::vector<Prediction> predictions;
+  predictions.reserve(picture.entries.size());  // pages never reached are never touched
   for (int i = 0; i < static_cast<int>(picture.entries.size()); ++i) {
     const PictureEntry& entry = picture.entries[static_cast<std::size_t>(i)];
     bool mid = EndsWithIgnoringCase(entry.original, kMidSuffix);

@@ -33,9 +33,11 @@ struct Renaming {
 };
 
 // Marks as repeated every entry but the first (by line) that shares `key`.
+// `seen` is scratch room, emptied first (its slots' pages stay mapped from
+// one call to the next).
 template <typename Item, typename Key>
-void MarkRepeats(std::vector<Item>& items, Key key, bool Item::*repeated, const NameFold& fold) {
-  NameIndex seen(fold);
+void MarkRepeats(std::vector<Item>& items, Key key, bool Item::*repeated, NameIndex& seen) {
+  seen.Clear();
   seen.Reserve(items.size());
   auto name_of = [&](int i) { return key(items[static_cast<std::size_t>(i)]); };
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -97,6 +99,10 @@ struct LogSteps {
 
 LogSteps ReadSteps(std::string_view log, NameTest plain_name, std::vector<LineNote>& notes) {
   LogSteps steps;
+  // Room for every line at once: the steps are not copied as they grow.
+  auto lines_in_log = static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n')) + 1;
+  steps.queueings.reserve(lines_in_log);
+  steps.renamings.reserve(lines_in_log);
   bool renaming_pass = false;
   LogLines lines(log);
   std::string_view text;
@@ -140,7 +146,8 @@ LogSteps ReadSteps(std::string_view log, NameTest plain_name, std::vector<LineNo
 
 // One file per original name: a later queueing of the same name repeats.
 void AddQueuedFiles(UndoPlan& plan, std::vector<Queueing>& queueings) {
-  MarkRepeats(queueings, [](const Queueing& q) { return q.original; }, &Queueing::repeated, plan.fold);
+  NameIndex seen(plan.fold);
+  MarkRepeats(queueings, [](const Queueing& q) { return q.original; }, &Queueing::repeated, seen);
   plan.files.reserve(queueings.size());
   for (const Queueing& q : queueings) {
     if (q.repeated) {
@@ -174,8 +181,9 @@ std::int64_t QueuedByThisRun(const UndoPlan& plan, std::string_view queued) {
 // file or a name that the first already took. Each renaming joins the file
 // this run queued under its queued name, or becomes a file of its own.
 void AddRenamedFiles(UndoPlan& plan, std::vector<Renaming>& renamings) {
-  MarkRepeats(renamings, [](const Renaming& r) { return r.queued; }, &Renaming::repeated, plan.fold);
-  MarkRepeats(renamings, [](const Renaming& r) { return r.target; }, &Renaming::repeated, plan.fold);
+  NameIndex seen(plan.fold);
+  MarkRepeats(renamings, [](const Renaming& r) { return r.queued; }, &Renaming::repeated, seen);
+  MarkRepeats(renamings, [](const Renaming& r) { return r.target; }, &Renaming::repeated, seen);
   std::vector<std::int64_t> owner(renamings.size());
   std::size_t queued_before = 0;  // files that only a renaming line names
   for (std::size_t i = 0; i < renamings.size(); ++i) {

@@ -7,6 +7,7 @@
 // no system header.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -20,6 +21,12 @@ class NameIndex {
   explicit NameIndex(const NameFold& fold = NameFold::Identity()) : fold_(fold) {}
 
   const NameFold& fold() const { return fold_; }
+
+  // Takes every item away, keeping the room.
+  void Clear() {
+    std::fill(slots_.begin(), slots_.end(), 0);
+    count_ = 0;
+  }
 
   // Room for `items` names at once, so that adding them moves nothing.
   void Reserve(std::size_t items) {
