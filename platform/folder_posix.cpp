@@ -43,6 +43,8 @@
 #include "vocabulary/names.h"
 
 using posix_body::FailureCode;
+using posix_body::FindInterruptedStep;
+using posix_body::InterruptedStep;
 using posix_body::FolderNameMax;
 using posix_body::HoldExclusively;
 using posix_body::LockExclusively;
@@ -272,65 +274,12 @@ bool NativeRenameNoReplace(const std::string& from_name, const std::string& to_n
   return StandInStep(StandInWay::kReservation, from, to, unused) == StepOutcome::kDone;
 }
 
-namespace {
-
-// What the next start finds at the new name of an interrupted step.
-// `record` is the status of the record file, made before the step.
-AtTarget TargetOfStep(const RenameRecord& step, bool from_present, const struct stat& from,
-                      const struct stat& record) {
-  struct stat st;
-  if (lstat(step.to.c_str(), &st) != 0) return AtTarget::kNothing;
-  if (step.way == StandInWay::kLink) {
-    bool second_name = from_present && st.st_dev == from.st_dev && st.st_ino == from.st_ino;
-    return second_name ? AtTarget::kOurs : AtTarget::kOther;
-  }
-  // The reservation: an empty regular file with one name, made no earlier
-  // than the record. Inode numbers are not asked: exfat-fuse does not keep
-  // them.
-  bool made_after = st.st_mtim.tv_sec > record.st_mtim.tv_sec ||
-                    (st.st_mtim.tv_sec == record.st_mtim.tv_sec && st.st_mtim.tv_nsec >= record.st_mtim.tv_nsec);
-  bool reservation = S_ISREG(st.st_mode) && st.st_size == 0 && st.st_nlink == 1 && made_after;
-  return reservation ? AtTarget::kOurs : AtTarget::kOther;
-}
-
-}  // namespace
-
 void NativeSettleInterruptedRename() {
-  // Looked at before it is opened: only a regular file with one name is
-  // read, never a FIFO, a device or a link of that name.
-  struct stat record_st;
-  int look = LookAt(kRenameRecordName, record_st);
-  if (look < 0) return;  // none: the usual case
-  int fd = -1;
-  if (S_ISREG(record_st.st_mode) && record_st.st_nlink == 1) fd = OpenLooked(look, kRenameRecordName, O_RDONLY);
-  if (look >= 0) close(look);
-  if (fd < 0) return;
-  char bytes[2 * kDiskNameSize + 64];
-  std::size_t count = 0;
-  for (;;) {
-    ssize_t n = read(fd, bytes + count, sizeof bytes - count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    count += static_cast<std::size_t>(n);
-    if (count == sizeof bytes) break;
-  }
-  close(fd);
-  std::string_view text(bytes, count);
-  RenameRecord step;
-  if (!ReadRenameRecord(text, step)) {
-    // Cut by a kill before the step began: nothing was made. A file of the
-    // name that is no record of ours is left alone.
-    if (LooksLikeRenameRecord(text)) unlink(kRenameRecordName);
-    return;
-  }
-  struct stat from_st;
-  bool from_present = lstat(step.from.c_str(), &from_st) == 0;
-  switch (SettleStep(from_present, TargetOfStep(step, from_present, from_st, record_st))) {
-    case Settle::kRemoveTargetThenRecord:
-      // Kept when the new name cannot go: the next start tries again.
-      if (unlink(step.to.c_str()) != 0 && errno != ENOENT) return;
-      break;
-    case Settle::kDropRecord: break;
+  InterruptedStep found = FindInterruptedStep(false);
+  if (!found.record) return;  // none: the usual case
+  if (found.whole && found.settle == Settle::kRemoveTargetThenRecord) {
+    // Kept when the new name cannot go: the next start tries again.
+    if (unlink(found.step.to.c_str()) != 0 && errno != ENOENT) return;
   }
   unlink(kRenameRecordName);
 }

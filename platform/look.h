@@ -52,6 +52,12 @@ bool LookContents(const std::string& name, std::string& bytes);
 // them to melotrim-finish.
 NameLimits LookNameLimits();
 
+// The entry that a start of melotrim would take away before its passes, as
+// it settles a stand-in rename step that a kill interrupted (POSIX: the new
+// name of the step, when the step is to be taken back); empty when there is
+// none (always on Windows, whose renames need no stand-in).
+std::string LookAtInterruptedRename();
+
 // What LogCreate would answer for the log `name` now: 0, or the failure
 // code that would end the run at its start. `held`: it fails because
 // another program holds the log.

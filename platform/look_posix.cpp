@@ -164,6 +164,14 @@ bool LookContents(const std::string& name, std::string& bytes) {
   return n >= 0;
 }
 
+std::string LookAtInterruptedRename() {
+  posix_body::InterruptedStep found = posix_body::FindInterruptedStep(true);
+  std::string name;
+  if (!found.whole || found.settle != Settle::kRemoveTargetThenRecord) return name;
+  if (!ProgramName(found.step.to.c_str(), name)) name.clear();
+  return name;
+}
+
 NameLimits LookNameLimits() { return kLinuxNameLimits; }  // as the folder part gives them
 
 IoResult LookAtLog(const char* name, bool& held) {

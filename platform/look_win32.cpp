@@ -123,6 +123,8 @@ bool LookContents(const std::string& name, std::string& bytes) {
   return read;
 }
 
+std::string LookAtInterruptedRename() { return {}; }  // Windows renames need no stand-in step
+
 NameLimits LookNameLimits() { return win32_body::CurrentFolderNameLimits(); }
 
 IoResult LookAtLog(const char* name, bool& held) {

@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include "platform/fault.h"
+#include "platform/rename_record.h"
 #include "vocabulary/failure_codes.h"
 
 namespace posix_body {
@@ -158,5 +159,18 @@ inline std::size_t FolderNameMax() {
   }();
   return limit;
 }
+
+// What a start finds of a stand-in rename step that a kill interrupted
+// (interrupted_step_posix.cpp): the record read and the step's new name
+// looked at, nothing changed.
+struct InterruptedStep {
+  bool record = false;  // a record of ours is there, whole or cut: it goes
+  bool whole = false;   // it names a step: `step`, and `settle` for what is done with it
+  RenameRecord step;
+  Settle settle = Settle::kDropRecord;
+};
+// `keep_access_time`: the record is read with O_NOATIME where the system
+// allows it (melotrim-preview's look).
+InterruptedStep FindInterruptedStep(bool keep_access_time);
 
 }  // namespace posix_body

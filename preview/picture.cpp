@@ -159,7 +159,24 @@ bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
   return ok;
 }
 
-void NativeSettleInterruptedRename() {}  // the picture holds no interrupted step
+// The start's settling of a stand-in step that a kill interrupted: the
+// step's leftover, which the look found, leaves the picture.
+void NativeSettleInterruptedRename() {
+  Picture& p = *the_picture;
+  if (p.interrupted.empty()) return;
+  TraceEvent event;
+  event.call = Call::kTakenAway;
+  event.entry = EntryAt(p, p.interrupted);
+  if (event.entry >= 0) {
+    PictureEntry& entry = p.entries[static_cast<std::size_t>(event.entry)];
+    p.at.Remove(entry.name, NameNow{&p});
+    p.last_entry = -2;
+    entry.name.clear();  // no listing meets it, no name finds it
+    entry.kind = EntryKind::kNone;
+    Trace(event);
+  }
+  p.interrupted.clear();
+}
 
 IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
   Picture& p = *the_picture;

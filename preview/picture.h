@@ -41,6 +41,7 @@ enum class Call : unsigned char {
   kExists,     // the existence test of `entry` answered `ok`
   kHeadOpen,   // the open and read of `entry`'s head: `head`, `code`, and the scan of what was read
   kRename,     // `entry` to `name`: `ok`, or taken by `other`, or refused by the system (`refusal`)
+  kTakenAway,  // `entry`, the leftover of a stand-in rename step a kill interrupted, taken away at the start
 };
 
 // 24 bytes (28 where bit fields of different types take units of their
@@ -90,6 +91,7 @@ struct Picture {
   bool order_known = false;                 // the listing's order is name order (NTFS)
   std::vector<int> order;                   // the entries in the order the listing at hand gives them
   Phase phase = Phase::kStart;              // set by the preview before each program's pass
+  std::string interrupted;                  // the entry a start takes away first (LookAtInterruptedRename)
   std::vector<TraceEvent> trace;            // every call, in order
   std::string names;                        // the trace's names, one after another
   unsigned char head[kHeadSize];            // the head of the file open now

@@ -25,6 +25,7 @@ namespace {
 // What a run would do with one entry, read from the picture's trace.
 enum class Fate : unsigned char {
   kNotReached,      // the run would end before it
+  kTakenAway,       // the leftover of a rename a kill interrupted: the start takes it away
   kNotFound,        // a folder, a link or special file, a name the program cannot hold
   kQueueTaken,      // a *.mid whose queued name exists: it stays as it is
   kRenamed,         // named
@@ -55,6 +56,7 @@ struct Prediction {
 struct Seen {
   bool queue_listed = false, queue_exists = false;
   bool rename_listed = false, rename_exists = false;
+  bool taken_away = false;
   int queue_rename = -1;
   int head = -1;
   int rename = -1;
@@ -69,6 +71,7 @@ std::vector<Prediction> Predict(const Picture& picture) {
     bool queueing = event.phase == Phase::kQueueing;
     switch (event.call) {
       case Call::kLogCreate: break;
+      case Call::kTakenAway: s.taken_away = true; break;
       case Call::kListed: (queueing ? s.queue_listed : s.rename_listed) = true; break;
       case Call::kExists: (queueing ? s.queue_exists : s.rename_exists) = event.ok; break;
       case Call::kHeadOpen: s.head = at; break;
@@ -94,7 +97,9 @@ std::vector<Prediction> Predict(const Picture& picture) {
            seen_here.rename_listed, seen_here.rename_exists, event_at(seen_here.head), event_at(seen_here.rename)};
     Prediction p;
     p.entry = i;
-    if (mid && !s.queue_listed) {
+    if (seen_here.taken_away) {
+      p.fate = Fate::kTakenAway;
+    } else if (mid && !s.queue_listed) {
       p.fate = Fate::kNotReached;
     } else if (mid && !s.queue_exists) {
       p.fate = Fate::kNotFound;
@@ -206,7 +211,7 @@ void WriteCount(TextChannel& console, std::string_view text, long long n) {
 // Counts for the summary.
 struct Summary {
   long long renamed = 0, ties = 0, no_tags = 0, too_short = 0, taken = 0, refused = 0, tie_rest = 0,
-            not_reached = 0, queue_taken = 0, not_found = 0, copies = 0, ends = 0;
+            not_reached = 0, queue_taken = 0, not_found = 0, copies = 0, ends = 0, taken_away = 0;
   bool finish_shown = false;  // the run ends well: the finish's part was shown
   long long finish_renamed = 0, finish_copies = 0, finish_left = 0;
 };
@@ -219,6 +224,10 @@ void WritePrediction(TextChannel& console, const Picture& picture, const Predict
     case Fate::kNotReached:
       Write(console, kNotReached);
       ++sum.not_reached;
+      break;
+    case Fate::kTakenAway:
+      Write(console, kTakenAway);
+      ++sum.taken_away;
       break;
     case Fate::kNotFound: {
       const PictureEntry& e = entries[static_cast<std::size_t>(p.entry)];
@@ -314,6 +323,7 @@ void WriteSummary(TextChannel& console, const Summary& sum) {
   if (sum.not_reached > 0) WriteCount(console, kSumNotReached, sum.not_reached);
   if (sum.queue_taken > 0) WriteCount(console, kSumQueueTaken, sum.queue_taken);
   if (sum.not_found > 0) WriteCount(console, kSumNotFound, sum.not_found);
+  if (sum.taken_away > 0) WriteCount(console, kSumTakenAway, sum.taken_away);
   if (sum.copies > 0) WriteCount(console, kSumCopies, sum.copies);
   if (sum.ends > 0) WriteCount(console, kSumEnds, sum.ends);
   if (sum.finish_shown) {
@@ -431,6 +441,7 @@ std::vector<FinishPrediction> PredictFinish(const Picture& picture,
     FinishPrediction& p = predictions[static_cast<std::size_t>(k)];
     switch (event.call) {
       case Call::kLogCreate:
+      case Call::kTakenAway:
       case Call::kListed: break;
       case Call::kExists:
         if (!event.ok) p.fate = FinishFate::kNotFound;
@@ -546,6 +557,7 @@ void PreviewSteps(TextChannel& console, LineInput& input, TextChannel&) {
   (void)LookAtFolder(looked);  // a folder that cannot be listed is as good as empty: the passes find nothing
   Picture picture;
   StartPicture(picture, std::move(looked));
+  picture.interrupted = LookAtInterruptedRename();
   std::vector<LookedEntry>().swap(looked);
   // Room for the run's log (two lines a file, each well under 128 bytes)
   // taken at once: pages the log never reaches are never touched, and the

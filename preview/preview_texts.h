@@ -22,6 +22,8 @@ constexpr auto kRenamedTo = Cp866(u8"будет переименован в \"")
 static_assert(kRenamedTo.size == 22);
 constexpr auto kQuote = Cp866(u8"\"");
 static_assert(kQuote.size == 1);
+constexpr auto kTakenAway = Cp866(u8"будет убран при запуске: остаток переименования, прерванного в прошлый раз");
+static_assert(kTakenAway.size == 74);
 constexpr auto kNotFoundFolder = Cp866(u8"не будет найден: это папка");
 static_assert(kNotFoundFolder.size == 26);
 constexpr auto kNotFoundSpecial = Cp866(u8"не будет найден: это ссылка или особый файл");
@@ -100,6 +102,8 @@ constexpr auto kSumQueueTaken = Cp866(u8"  не будут поставлены 
 static_assert(kSumQueueTaken.size == 33);
 constexpr auto kSumNotFound = Cp866(u8"  не будут найдены: ");
 static_assert(kSumNotFound.size == 20);
+constexpr auto kSumTakenAway = Cp866(u8"  будут убраны при запуске (остатки прерванного переименования): ");
+static_assert(kSumTakenAway.size == 65);
 constexpr auto kSumCopies = Cp866(u8"  точных копий среди оставшихся: ");
 static_assert(kSumCopies.size == 33);
 constexpr auto kSumEnds = Cp866(u8"  прогон закончится отчётом об ошибке: ");

@@ -16,6 +16,8 @@ ENDS_HERE = con("здесь прогон закончится отчётом о�
 ENDS_READ_ONLY = con("здесь прогон закончится отчётом об ошибке: файл только для чтения")
 ENDS_HELD = con("здесь прогон закончится отчётом об ошибке: файл занят другой программой")
 NOT_REACHED = con("останется как есть: прогон закончится раньше")
+TAKEN_AWAY = con("будет убран при запуске: остаток переименования, прерванного в прошлый раз")
+RECORD = b"_mid_rename_wip.txt"
 ENDS_AT_START_HELD = con("Прогон закончится сразу: журнал _mid_rename_log.txt занят другой программой.")
 SUMMARY = con("Итог:")
 FINISH_PART = con("Что затем сделает melotrim-finish:")
@@ -209,3 +211,35 @@ class Preview(Case):
                 else:
                     self.assertEqual(lines[b"b.mid._mlt_"], WILL_RENAME + b'C - D.mid"')
                     self.assertIn(b"C - D.mid", r.names)
+
+    def test_a_rename_that_a_kill_interrupted(self):
+        """Where a stand-in rename step was cut by a kill (its intent record
+        and what the step made are there), the run first takes the step
+        back; the preview says so, and foresees the run over the folder as
+        the run finds it then."""
+        if harness.WINE:
+            self.skipTest("the Windows program renames with no stand-in step and keeps no record")
+        cases = {
+            # The reservation way: an empty reservation made after the record.
+            "reservation": (b"reservation", b"a.mid", b"a.mid._mlt_", b"A - B.mid"),
+            # The link way: the target is a second name of the queued file.
+            "link": (b"link", b"x.mid._mlt_", b"A - B.mid", b"A - B.mid"),
+        }
+        for case, (way, step_from, step_to, named) in cases.items():
+            with self.subTest(case):
+                self.clear()
+                self.make(step_from, head(b"A", b"B"))
+                self.make(RECORD, b"melotrim rename step\n" + way + b"\n" + step_from + b"\n" + step_to + b"\nend\n")
+                os.utime(self.path(RECORD), ns=(10**18, 10**18))
+                if way == b"link":
+                    os.link(self.path(step_from), self.path(step_to))
+                else:
+                    self.make(step_to, b"")
+                    os.utime(self.path(step_to), ns=(10**18 + 1, 10**18 + 1))
+                lines, out = self.preview()
+                self.assertEqual(lines[step_to], TAKEN_AWAY)
+                self.assertEqual(lines[step_from], WILL_RENAME + named + b'"')
+                r = self.run_program()
+                self.assertEqual(r.status, 0)
+                self.assertEqual(sorted(n for n in r.names if not n.startswith(b"_mid_")), [named])
+                self.assertNotIn(RECORD, r.names)
