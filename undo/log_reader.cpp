@@ -83,6 +83,8 @@ bool LogLines::Next(std::string_view& line, int& number, bool& whole) {
   }
   line = rest_.substr(0, end);
   rest_.remove_prefix(end + kLineEnd.size());
-  whole = line.find_first_of("\r\n") == std::string_view::npos;
+  // Two scans for one byte each: find_first_of would ask for each byte of
+  // the line whether it is one of the two.
+  whole = line.find('\r') == std::string_view::npos && line.find('\n') == std::string_view::npos;
   return true;
 }

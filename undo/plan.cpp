@@ -100,7 +100,8 @@ struct LogSteps {
 LogSteps ReadSteps(std::string_view log, NameTest plain_name, std::vector<LineNote>& notes) {
   LogSteps steps;
   // Room for every line at once: the steps are not copied as they grow.
-  auto lines_in_log = static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n')) + 1;
+  std::size_t lines_in_log = 1;
+  for (std::size_t at = log.find('\n'); at != std::string_view::npos; at = log.find('\n', at + 1)) ++lines_in_log;
   steps.queueings.reserve(lines_in_log);
   steps.renamings.reserve(lines_in_log);
   bool renaming_pass = false;
