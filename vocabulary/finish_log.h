@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "vocabulary/codepage.h"
+#include "vocabulary/fnv1a.h"
 #include "vocabulary/names.h"
 #include "vocabulary/version.h"
 
@@ -52,14 +53,11 @@ static_assert(kRenamingLog.size == 21 && kCopyLog.size == 18 && kNotRenamedLog.s
 // What identifies a run's log: its size and the FNV-1a hash of its bytes.
 struct RunLogStamp {
   std::int64_t size = 0;
-  std::uint64_t hash = 0xcbf29ce484222325u;  // FNV-1a's offset basis: the hash of no byte
+  std::uint64_t hash = kFnv1aBasis;
 
   // Takes more bytes of the log.
   constexpr void Add(std::string_view bytes) {
-    for (char c : bytes) {
-      hash ^= static_cast<unsigned char>(c);
-      hash *= 0x100000001b3u;  // FNV's 64-bit prime
-    }
+    for (char c : bytes) hash = Fnv1a(hash, static_cast<unsigned char>(c));
     size += static_cast<std::int64_t>(bytes.size());
   }
   constexpr bool operator==(const RunLogStamp&) const = default;

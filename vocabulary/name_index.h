@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vocabulary/fnv1a.h"
 #include "vocabulary/name_fold.h"
 
 class NameIndex {
@@ -76,8 +77,8 @@ class NameIndex {
 
  private:
   std::uint32_t Hash(std::string_view name) const {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (char c : name) hash = (hash ^ fold_[static_cast<unsigned char>(c)]) * 1099511628211ull;
+    std::uint64_t hash = kFnv1aBasis;
+    for (char c : name) hash = Fnv1a(hash, fold_[static_cast<unsigned char>(c)]);
     return static_cast<std::uint32_t>(hash >> 32) ^ static_cast<std::uint32_t>(hash);
   }
 
