@@ -5,7 +5,6 @@
 // the system. Plain C++, no system header.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,27 +26,17 @@ struct NameFold {
 
   constexpr bool Same(std::string_view a, std::string_view b) const {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = CommonStart(a, b, a.size()); i < a.size(); ++i) {
+    for (std::size_t i = CommonStart(a, b); i < a.size(); ++i) {
       if (table[static_cast<unsigned char>(a[i])] != table[static_cast<unsigned char>(b[i])]) return false;
     }
     return true;
   }
 
-  // An order in which names that are the Same stand together.
-  constexpr bool Less(std::string_view a, std::string_view b) const {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = CommonStart(a, b, n); i < n; ++i) {
-      unsigned char x = table[static_cast<unsigned char>(a[i])];
-      unsigned char y = table[static_cast<unsigned char>(b[i])];
-      if (x != y) return x < y;
-    }
-    return a.size() < b.size();
-  }
-
-  // How many of the first `n` bytes of `a` and `b` are equal as they stand
-  // (and so fold alike), counted eight at a time: names of one folder
-  // often share a long start.
-  static constexpr std::size_t CommonStart(std::string_view a, std::string_view b, std::size_t n) {
+  // How many of the first bytes of `a` and `b` (of one size) are equal as
+  // they stand (and so fold alike), counted eight at a time: names of one
+  // folder often share a long start.
+  static constexpr std::size_t CommonStart(std::string_view a, std::string_view b) {
+    std::size_t n = a.size();
     std::size_t i = 0;
     if (!std::is_constant_evaluated()) {
       for (; i + 8 <= n; i += 8) {
