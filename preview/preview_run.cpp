@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "finish/finish_pass.h"
@@ -87,48 +86,44 @@ std::vector<Prediction> Predict(const Picture& picture) {
     const PictureEntry& entry = picture.entries[static_cast<std::size_t>(i)];
     bool mid = EndsWithIgnoringCase(entry.original, kMidSuffix);
     if (!mid && !EndsWithIgnoringCase(entry.original, kQueueSuffix)) continue;
-    const Seen& seen_here = seen[static_cast<std::size_t>(i)];
-    struct {
-      bool queue_listed, queue_exists;
-      const TraceEvent* queue_rename;
-      bool rename_listed, rename_exists;
-      const TraceEvent *head, *rename;
-    } s = {seen_here.queue_listed, seen_here.queue_exists, event_at(seen_here.queue_rename),
-           seen_here.rename_listed, seen_here.rename_exists, event_at(seen_here.head), event_at(seen_here.rename)};
+    const Seen& s = seen[static_cast<std::size_t>(i)];
+    const TraceEvent* queue_rename = event_at(s.queue_rename);
+    const TraceEvent* head = event_at(s.head);
+    const TraceEvent* rename = event_at(s.rename);
     Prediction p;
     p.entry = i;
-    if (seen_here.taken_away) {
+    if (s.taken_away) {
       p.fate = Fate::kTakenAway;
     } else if (mid && !s.queue_listed) {
       p.fate = Fate::kNotReached;
     } else if (mid && !s.queue_exists) {
       p.fate = Fate::kNotFound;
-    } else if (mid && (s.queue_rename == nullptr || !s.queue_rename->ok)) {
+    } else if (mid && (queue_rename == nullptr || !queue_rename->ok)) {
       p.fate = Fate::kQueueTaken;
-      if (s.queue_rename != nullptr) p.other = s.queue_rename->other;
+      if (queue_rename != nullptr) p.other = queue_rename->other;
     } else if (!s.rename_listed) {
       p.fate = Fate::kNotReached;
     } else if (!s.rename_exists) {
       p.fate = Fate::kNotFound;
-    } else if (s.head == nullptr) {
+    } else if (head == nullptr) {
       p.fate = Fate::kNotReached;
-    } else if (s.head->code != 0) {
+    } else if (head->code != 0) {
       p.fate = Fate::kEndsHere;
-      p.head = s.head->head;
-      p.code = s.head->code;
-    } else if (!s.head->name_made) {
-      p.fate = s.head->head_count < kHeadSize ? Fate::kShort : Fate::kNoTags;
-    } else if (s.rename == nullptr) {
+      p.head = head->head;
+      p.code = head->code;
+    } else if (!head->name_made) {
+      p.fate = head->head_count < kHeadSize ? Fate::kShort : Fate::kNoTags;
+    } else if (rename == nullptr) {
       p.fate = Fate::kRefused;  // the renaming pass refuses what Windows would refuse
-      p.target = TraceName(picture, *s.head);
+      p.target = TraceName(picture, *head);
     } else {
-      p.target = TraceName(picture, *s.rename);
-      p.other = s.rename->other;
-      p.refusal = s.rename->refusal;
-      p.fate = s.rename->ok                                     ? Fate::kRenamed
-               : s.rename->refusal != NameRefusal::kNone       ? Fate::kRefused
-               : s.rename->other_made_by_run                   ? Fate::kTakenByRun
-                                                               : Fate::kTakenBefore;
+      p.target = TraceName(picture, *rename);
+      p.other = rename->other;
+      p.refusal = rename->refusal;
+      p.fate = rename->ok                                     ? Fate::kRenamed
+               : rename->refusal != NameRefusal::kNone       ? Fate::kRefused
+               : rename->other_made_by_run                   ? Fate::kTakenByRun
+                                                             : Fate::kTakenBefore;
     }
     predictions.push_back(std::move(p));
   }
@@ -156,33 +151,27 @@ std::vector<Prediction> Predict(const Picture& picture) {
       next[static_cast<std::size_t>(last[static_cast<std::size_t>(f)])] = k;
       last[static_cast<std::size_t>(f)] = k;
     }
+    auto original_of = [&](int entry) -> const std::string& { return picture.entries[static_cast<std::size_t>(entry)].original; };
     for (int f : tied) {
       std::vector<int> tie;
       for (int k = f; k >= 0; k = next[static_cast<std::size_t>(k)]) tie.push_back(predictions[static_cast<std::size_t>(k)].entry);
-      for (int k = f; k >= 0; k = next[static_cast<std::size_t>(k)]) {
-        predictions[static_cast<std::size_t>(k)].fate = Fate::kTie;
-        predictions[static_cast<std::size_t>(k)].tie = tie;
-      }
-    }
-  }
-  // Byte-identical copies of the file that holds or gets the name.
-  std::unordered_map<int, bool> tie_same;  // the first file of each tie -> whether its files are copies
-  for (Prediction& p : predictions) {
-    const std::string& original = picture.entries[static_cast<std::size_t>(p.entry)].original;
-    if (p.fate == Fate::kTakenBefore || p.fate == Fate::kTakenByRun || p.fate == Fate::kQueueTaken) {
-      p.copy = p.other >= 0 && LookSameContents(original, picture.entries[static_cast<std::size_t>(p.other)].original);
-    } else if (p.fate == Fate::kTie && p.tie.front() == p.entry) {
       // The tie's files are copies of each other when each is a copy of
       // the first: one comparison a file.
       bool same = true;
-      for (std::size_t k = 1; same && k < p.tie.size(); ++k) {
-        same = LookSameContents(original, picture.entries[static_cast<std::size_t>(p.tie[k])].original);
+      for (std::size_t m = 1; same && m < tie.size(); ++m) same = LookSameContents(original_of(tie[0]), original_of(tie[m]));
+      for (int k = f; k >= 0; k = next[static_cast<std::size_t>(k)]) {
+        predictions[static_cast<std::size_t>(k)].fate = Fate::kTie;
+        predictions[static_cast<std::size_t>(k)].tie = tie;
+        predictions[static_cast<std::size_t>(k)].copy = same;
       }
-      tie_same[p.entry] = same;
     }
   }
+  // Byte-identical copies of the file that holds the name.
   for (Prediction& p : predictions) {
-    if (p.fate == Fate::kTie) p.copy = tie_same.at(p.tie.front());
+    if (p.other >= 0 && (p.fate == Fate::kTakenBefore || p.fate == Fate::kTakenByRun || p.fate == Fate::kQueueTaken)) {
+      p.copy = LookSameContents(picture.entries[static_cast<std::size_t>(p.entry)].original,
+                                picture.entries[static_cast<std::size_t>(p.other)].original);
+    }
   }
   std::sort(predictions.begin(), predictions.end(), [&](const Prediction& a, const Prediction& b) {
     return picture.entries[static_cast<std::size_t>(a.entry)].original < picture.entries[static_cast<std::size_t>(b.entry)].original;
