@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/floor_compare.h"
 #include "bench/floor_out.h"
 #include "platform/disk_names_posix.h"
 #include "tags/scan_head.h"
@@ -58,22 +59,10 @@ bool Exists(const std::string& name) {
 }
 
 unsigned char head[kHeadSize];
-unsigned char first[1 << 16], second[1 << 16];
 
 bool SameBytes(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  int fa = OpenLocked(DiskName(a, disk_a), O_RDONLY, sa);
-  if (fa < 0) return false;
-  int fb = OpenLocked(DiskName(b, disk_b), O_RDONLY, sb);
-  bool same = fb >= 0 && sa.st_size == sb.st_size;
-  while (same) {
-    ssize_t na = read(fa, first, sizeof first), nb = read(fb, second, sizeof second);
-    same = na >= 0 && na == nb && std::memcmp(first, second, static_cast<std::size_t>(na)) == 0;
-    if (na < static_cast<ssize_t>(sizeof first)) break;
-  }
-  close(fa);
-  if (fb >= 0) close(fb);
-  return same;
+  return ::SameBytes(DiskName(a, disk_a), DiskName(b, disk_b),
+                     [](const char* disk, struct stat& st) { return OpenLocked(disk, O_RDONLY, st); });
 }
 
 }  // namespace

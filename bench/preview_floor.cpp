@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/floor_compare.h"
 #include "bench/floor_out.h"
 #include "platform/disk_names_posix.h"
 #include "tags/scan_head.h"
@@ -70,22 +71,10 @@ int OpenForReading(const char* disk, struct stat& st) {
 }
 
 unsigned char head[kHeadSize];
-unsigned char first[1 << 16], second[1 << 16];
 
 bool SameBytes(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  int fa = OpenForReading(DiskName(a, disk_a), sa);
-  if (fa < 0) return false;
-  int fb = OpenForReading(DiskName(b, disk_b), sb);
-  bool same = fb >= 0 && sa.st_size == sb.st_size;
-  while (same) {
-    ssize_t na = read(fa, first, sizeof first), nb = read(fb, second, sizeof second);
-    same = na >= 0 && na == nb && std::memcmp(first, second, static_cast<std::size_t>(na)) == 0;
-    if (na < static_cast<ssize_t>(sizeof first)) break;
-  }
-  close(fa);
-  if (fb >= 0) close(fb);
-  return same;
+  return ::SameBytes(DiskName(a, disk_a), DiskName(b, disk_b),
+                     [](const char* disk, struct stat& st) { return OpenForReading(disk, st); });
 }
 
 enum class Fate : unsigned char { kNotFound, kRenamed, kNoTags, kShort, kTaken, kReadOnly, kHeld, kUnreadable };
