@@ -1,7 +1,6 @@
 #include "undo/plan.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "undo/log_reader.h"
 #include "vocabulary/finish_log.h"
@@ -266,15 +265,20 @@ std::vector<FinishRenaming> StandingRenamings(std::string_view log, NameTest pla
       }
     }
   }
-  std::unordered_set<std::string> queued_seen, target_seen;
+  NameIndex queued_seen(fold), target_seen(fold);
+  queued_seen.Reserve(renamings.size());
+  target_seen.Reserve(renamings.size());
+  auto queued_of = [&](int i) { return renamings[static_cast<std::size_t>(i)].queued; };
+  auto target_of = [&](int i) { return renamings[static_cast<std::size_t>(i)].target; };
   std::vector<FinishRenaming> standing;
-  for (auto it = renamings.rbegin(); it != renamings.rend(); ++it) {
-    if (!it->live) continue;
-    bool queued_new = queued_seen.insert(fold.Key(it->queued)).second;
-    bool target_new = target_seen.insert(fold.Key(it->target)).second;
+  for (int i = static_cast<int>(renamings.size()) - 1; i >= 0; --i) {
+    const FinishRenaming& r = renamings[static_cast<std::size_t>(i)];
+    if (!r.live) continue;
+    bool queued_new = queued_seen.Add(i, r.queued, queued_of);
+    bool target_new = target_seen.Add(i, r.target, target_of);
     if (!queued_new || !target_new) continue;
-    if (!EndsWithIgnoringCase(it->queued, kQueueSuffix) || !plain_name(it->queued) || !plain_name(it->target)) continue;
-    standing.push_back(*it);
+    if (!EndsWithIgnoringCase(r.queued, kQueueSuffix) || !plain_name(r.queued) || !plain_name(r.target)) continue;
+    standing.push_back(r);
   }
   std::reverse(standing.begin(), standing.end());
   return standing;
@@ -285,15 +289,14 @@ std::vector<FinishRenaming> StandingRenamings(std::string_view log, NameTest pla
 int AddFinishSteps(UndoPlan& plan, std::string_view finish_log, NameTest plain_name) {
   std::vector<FinishRenaming> standing = StandingRenamings(finish_log, plain_name, plan.fold);
   // The queued names the run renamed from: a file there now is another file.
-  std::unordered_set<std::string> run_queued;
-  std::string name;
-  for (std::uint32_t index : plan.renamed) {
-    QueuedName(plan.files[index], name);
-    run_queued.insert(plan.fold.Key(name));
-  }
+  // A file the run renamed has its queued name from its renaming line.
+  auto queued_of = [&](int i) { return plan.files[static_cast<std::size_t>(i)].queued; };
+  NameIndex run_queued(plan.fold);
+  run_queued.Reserve(plan.renamed.size());
+  for (std::uint32_t index : plan.renamed) run_queued.Add(static_cast<int>(index), plan.files[index].queued, queued_of);
   std::vector<std::uint32_t> added;
   for (const FinishRenaming& r : standing) {
-    if (plan.FileWithTarget(r.target) != nullptr || run_queued.count(plan.fold.Key(r.queued)) != 0) continue;
+    if (plan.FileWithTarget(r.target) != nullptr || run_queued.Find(r.queued, queued_of) >= 0) continue;
     std::int64_t owner = QueuedByThisRun(plan, r.queued);
     if (owner >= 0) {
       UndoFile& file = plan.files[static_cast<std::size_t>(owner)];
@@ -310,6 +313,9 @@ int AddFinishSteps(UndoPlan& plan, std::string_view finish_log, NameTest plain_n
     added.push_back(static_cast<std::uint32_t>(owner));
   }
   plan.renamed.insert(plan.renamed.begin(), added.begin(), added.end());
-  IndexTargets(plan);
+  for (std::uint32_t i : added) {
+    plan.by_target.Add(static_cast<int>(i), plan.files[i].target,
+                       [&](int f) { return plan.files[static_cast<std::size_t>(f)].target; });
+  }
   return static_cast<int>(added.size());
 }

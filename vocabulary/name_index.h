@@ -21,8 +21,6 @@ class NameIndex {
   // An empty index over names compared through `fold`.
   explicit NameIndex(const NameFold& fold = NameFold::Identity()) : fold_(fold) {}
 
-  const NameFold& fold() const { return fold_; }
-
   // Takes every item away, keeping the room.
   void Clear() {
     std::fill(slots_.begin(), slots_.end(), 0);
