@@ -21,7 +21,7 @@ enum class Progress : unsigned char {
 // the run that share them, and what the decision has learnt so far.
 struct FileAtHand {
   const UndoFile& file;
-  std::string target, queued, original;
+  std::string &target, &queued, &original;  // the executor's, keeping their capacity from file to file
   const UndoFile* returner = nullptr;  // comes back to the file's target
   const UndoFile* taker = nullptr;     // the run gave it the file's original
   Facts facts;
@@ -54,9 +54,10 @@ class Executor {
   }
 
  private:
-  FileAtHand Take(std::uint32_t index) const {
-    FileAtHand at{plan_.files[index], std::string(plan_.files[index].target), {}, {}, {}, {}, {}};
+  FileAtHand Take(std::uint32_t index) {
+    FileAtHand at{plan_.files[index], target_, queued_, original_, {}, {}, {}};
     const UndoFile& file = at.file;
+    at.target.assign(file.target);
     QueuedName(file, at.queued);
     at.original.assign(file.original);
     at.returner = file.target.empty() ? nullptr : plan_.FileWithOriginal(file.target);
@@ -109,12 +110,10 @@ class Executor {
         case Action::kLookAtTarget: at.facts.target = Look(at.target); break;
         case Action::kLookAtQueued: at.facts.queued = Look(at.queued); break;
         case Action::kLookAtOriginal: at.facts.original = Look(at.original); break;
-        case Action::kLookAtReturnerQueued: {
-          std::string returner_queued;
-          QueuedName(*at.returner, returner_queued);
-          at.facts.returner_queued = Look(returner_queued);
+        case Action::kLookAtReturnerQueued:
+          QueuedName(*at.returner, returner_queued_);
+          at.facts.returner_queued = Look(returner_queued_);
           break;
-        }
         case Action::kReadTagsAtTarget: at.facts.tags_at_target = TagsAt(at.target, at.file.target); break;
         case Action::kReadTagsAtOriginal: at.facts.tags_at_original = TagsAt(at.original, at.taker->target); break;
         case Action::kRenameBack:
@@ -240,6 +239,7 @@ class Executor {
   NameLookups& lookups_;
   std::vector<Progress> progress_;
   std::vector<Taker> found_;  // what each file's first step found, as the taker of another file's original
+  std::string target_, queued_, original_, returner_queued_;  // the names of the step at hand
   unsigned char head_[kHeadSize];  // the head of a file whose tags tell who stands at a shared name
   ScanResult scan_;                // its tags; keeps its capacity from file to file
 };
