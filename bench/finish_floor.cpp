@@ -88,8 +88,7 @@ int main() {
     return kFailureStatus;
   }
   Out log{log_fd};
-  Put(log, kFinishLogHeader.view());
-  Put(log, "\r\n" + StampLine(stamp) + "\r\n");
+  Put(log, FinishLogStart(stamp));
   Flush(log);
 
   ScanResult scan;

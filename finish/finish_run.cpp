@@ -83,10 +83,8 @@ OwnLogStart ReadOwnLogStart(const RunLogStamp& stamp) {
     if (count < kLogReadBlock || total > kLargestLog) break;
   }
   HeadClose(file);
-  std::string header = std::string(kFinishLogHeader.view()) + "\r\n";
-  std::string stamp_line = StampLine(stamp) + "\r\n";
-  start.same_run = first.compare(0, header.size() + stamp_line.size(), header + stamp_line) == 0 &&
-                   total <= kLargestLog;
+  std::string expected = FinishLogStart(stamp);
+  start.same_run = first.compare(0, expected.size(), expected) == 0 && total <= kLargestLog;
   start.ends_whole = total == 0 || (before_last == '\r' && last == '\n');
   return start;
 }

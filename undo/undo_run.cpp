@@ -66,7 +66,7 @@ std::optional<FinishLogAnswer> TakeInFinish(UndoPlan& plan, std::string_view run
   }
   RunLogStamp stamp;
   stamp.Add(run_log);
-  std::string start = std::string(kFinishLogHeader.view()) + "\r\n" + StampLine(stamp) + "\r\n";
+  std::string start = FinishLogStart(stamp);
   std::optional<FinishLogAnswer> answer;
   ReadOn(file, bytes, static_cast<int>(start.size()));
   if (bytes != start) {

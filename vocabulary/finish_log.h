@@ -72,6 +72,12 @@ inline std::string StampLine(const RunLogStamp& stamp) {
   return line;
 }
 
+// The log's first two lines, line ends included: the header and the stamp
+// line. A log that starts so goes with the run's log of `stamp`.
+inline std::string FinishLogStart(const RunLogStamp& stamp) {
+  return std::string(kFinishLogHeader.view()) + "\r\n" + StampLine(stamp) + "\r\n";
+}
+
 // What one line of the finish's log says.
 enum class FinishLineKind { kStamp, kRenaming, kNotRenamed, kOther };
 
