@@ -400,21 +400,14 @@ bool NamedAfter(std::string_view name, std::string_view plain) {
 // (and the queued name of each file it renamed) and its log.
 std::vector<FinishPrediction> PredictFinish(const Picture& picture,
                                             const std::string& finish_log) {
-  std::map<std::string, std::string, std::less<>> copy_of;  // a name given -> the plain name it is a copy of
+  std::map<std::string_view, std::string_view> copy_of;  // a name given -> the plain name it is a copy of
   std::string_view rest = finish_log;
   while (!rest.empty()) {
     std::size_t end = rest.find("\r\n");
     std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
     FinishLine read = ReadFinishLine(line);
-    std::size_t copy = line.find(kCopyLog.view());
-    if (read.kind != FinishLineKind::kRenaming || copy == std::string_view::npos) continue;
-    // Q: переименовывается в "F" - точная копия "P": names hold no '"'.
-    std::string_view given = line.substr(0, copy);
-    given = given.substr(given.rfind('"') + 1);
-    std::string_view plain = line.substr(copy + kCopyLog.view().size());
-    plain = plain.substr(0, plain.size() - kRenamingEnd.view().size());
-    copy_of[std::string(given)] = std::string(plain);
+    if (read.kind == FinishLineKind::kRenaming && !read.copy_of.empty()) copy_of[read.target] = read.copy_of;
   }
   std::vector<FinishPrediction> predictions;
   std::vector<int> at(picture.entries.size(), -1);  // entry -> its prediction

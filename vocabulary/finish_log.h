@@ -85,6 +85,7 @@ struct FinishLine {
   FinishLineKind kind = FinishLineKind::kOther;
   std::string_view queued;  // kRenaming, kNotRenamed: Q
   std::string_view target;  // kRenaming, kNotRenamed: F
+  std::string_view copy_of; // kRenaming with the copy's remark: P
   RunLogStamp stamp;        // kStamp
 };
 
@@ -154,6 +155,7 @@ constexpr FinishLine ReadFinishLine(std::string_view line) {
       TakeQuoted(with_copy, kRenamingLog.view(), std::string_view(), name) && TakeQueued(with_copy, out.queued)) {
     out.kind = FinishLineKind::kRenaming;
     out.target = name;
+    out.copy_of = copy;
     return out;
   }
   if (TakeQuoted(rest, kRenamingLog.view(), kRenamingEnd.view(), name) && TakeQueued(rest, out.queued)) {

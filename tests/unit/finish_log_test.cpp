@@ -35,11 +35,12 @@ TEST(FinishLog, LinesReadBack) {
     std::string text;
     FinishLineKind kind;
     std::string queued, target;
+    std::string copy_of = "";
   };
   const std::vector<Case> cases = {
       {Renaming("a.mid._mlt_", "A - B (2).mid"), FinishLineKind::kRenaming, "a.mid._mlt_", "A - B (2).mid"},
       {Renaming("a.mid._mlt_", "A - B (2).mid", "A - B.mid"), FinishLineKind::kRenaming, "a.mid._mlt_",
-       "A - B (2).mid"},
+       "A - B (2).mid", "A - B.mid"},
       {Renaming("x: y \"z\".mid._mlt_", "x.mid"), FinishLineKind::kRenaming, "x: y \"z\".mid._mlt_", "x.mid"},
       {NotRenamed("a.mid._mlt_", "a.mid"), FinishLineKind::kNotRenamed, "a.mid._mlt_", "a.mid"},
       {"a.mid._mlt_: " + kRenaming + "cut", FinishLineKind::kOther, "", ""},
@@ -53,6 +54,7 @@ TEST(FinishLog, LinesReadBack) {
     EXPECT_EQ(got.kind, c.kind);
     EXPECT_EQ(got.queued, c.queued);
     EXPECT_EQ(got.target, c.target);
+    EXPECT_EQ(got.copy_of, c.copy_of);
   }
 }
 
