@@ -69,15 +69,6 @@ IoResult LookAtLog(const char* name, bool& held);
 // ignores letter case), else none.
 NameFold LookNameFold(const std::vector<LookedEntry>& entries);
 
-// Whether the folder lists names in an order known in advance (NTFS: name
-// order without regard to letter case); false where the order depends on
-// the file system's hashes or slots, or cannot be told.
-bool LookOrderKnown();
-
-// The key of a name in NTFS's listing order (the names' upper-case UTF-16
-// units); empty where LookOrderKnown is false.
-std::u16string LookOrderKey(const std::string& name);
-
 // Does a byte lead a two-byte character of the names' code page? (POSIX:
 // never, names are code page 1251.)
 bool LookAnsiLeadByte(unsigned char byte);

@@ -222,10 +222,6 @@ NameFold LookNameFold(const std::vector<LookedEntry>& entries) {
   return NameFold::Identity();
 }
 
-bool LookOrderKnown() { return false; }  // hash order on ext4, slot order on FAT: never known in advance
-
-std::u16string LookOrderKey(const std::string&) { return {}; }
-
 bool LookAnsiLeadByte(unsigned char) { return false; }  // names are code page 1251
 
 NameRefusal LookNameRefusal(const std::string& name) {

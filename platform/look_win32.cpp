@@ -151,29 +151,6 @@ IoResult LookAtLog(const char* name, bool& held) {
 
 NameFold LookNameFold(const std::vector<LookedEntry>&) { return AnsiUpperFold(); }
 
-bool LookOrderKnown() {
-  // NTFS lists a folder in the order of its names' upper-case UTF-16 units;
-  // FAT and exFAT in the order of their slots, which renames reshuffle.
-  // GetVolumeInformationA would tell NTFS apart, but under Wine it reads
-  // the disk's device and, unable to, writes to standard error; until that
-  // is settled the order counts as unknown everywhere: the preview then
-  // names every file that may get a claimed name, and never guesses.
-  return false;
-}
-
-std::u16string LookOrderKey(const std::string& name) {
-  // The name in capitals by the ANSI code page's own fold, then in UTF-16
-  // units: the calls every Windows since XP has (no USER32.dll).
-  std::string capitals = AnsiUpperFold().Key(name);
-  std::size_t units = Utf16Units(capitals);
-  std::wstring wide(units, L'\0');
-  if (units > 0) {
-    MultiByteToWideChar(CP_ACP, 0, capitals.data(), static_cast<int>(capitals.size()), wide.data(),
-                        static_cast<int>(units));
-  }
-  return std::u16string(wide.begin(), wide.end());
-}
-
 bool LookAnsiLeadByte(unsigned char byte) { return AnsiLeadByte(byte); }
 
 NameRefusal LookNameRefusal(const std::string& name) {

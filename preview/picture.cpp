@@ -37,7 +37,6 @@ struct NameNow {
 
 void StartPicture(Picture& picture, std::vector<LookedEntry>&& looked) {
   picture.fold = LookNameFold(looked);
-  picture.order_known = LookOrderKnown();
   picture.entries.reserve(looked.size());
   picture.at = NameIndex(picture.fold);
   picture.at.Reserve(looked.size());
@@ -75,19 +74,12 @@ bool NativeListFirst(DirListing& listing, std::string& name, bool& plain) {
   if (p.phase != Phase::kFinish) {
     p.phase = std::string_view(listing.suffix) == kMidSuffix ? Phase::kQueueing : Phase::kRenaming;
   }
-  p.order.clear();
-  for (int i = 0; i < static_cast<int>(p.entries.size()); ++i) {
-    if (EndsWithIgnoringCase(p.entries[i].name, listing.suffix)) p.order.push_back(i);
-  }
-  if (p.order_known) {
-    // NTFS gives names in the order of their upper-case UTF-16 units.
-    std::vector<std::pair<std::u16string, int>> keyed;
-    keyed.reserve(p.order.size());
-    for (int i : p.order) keyed.emplace_back(LookOrderKey(p.entries[i].name), i);
-    std::sort(keyed.begin(), keyed.end());
-    for (std::size_t k = 0; k < keyed.size(); ++k) p.order[k] = keyed[k].second;
-  }
-  listing.native = 0;  // the place in `order` of the next entry
+  // The picture lists in the look's order. Which order the folder will
+  // give is not known in advance (hash order on ext4, slots on FAT and
+  // exFAT that renames reshuffle; NTFS's name order could be, but telling
+  // NTFS apart with GetVolumeInformationA makes Wine write to standard
+  // error), so the preview names every file that may get a claimed name.
+  listing.native = 0;  // the entry the listing looks at next
   if (NativeListNext(listing, name, plain)) return true;
   NativeListClose(listing);
   return false;
@@ -95,11 +87,11 @@ bool NativeListFirst(DirListing& listing, std::string& name, bool& plain) {
 
 bool NativeListNext(DirListing& listing, std::string& name, bool& plain) {
   Picture& p = *the_picture;
-  // An entry renamed while the listing runs keeps its place; its new name
-  // never matches the listing's suffix.
-  while (listing.native < static_cast<NativeHandle>(p.order.size())) {
-    int i = p.order[static_cast<std::size_t>(listing.native++)];
-    const PictureEntry& entry = p.entries[i];
+  // An entry renamed while the listing runs keeps its place; no pass gives
+  // a name with the suffix it lists.
+  while (listing.native < static_cast<NativeHandle>(p.entries.size())) {
+    int i = static_cast<int>(listing.native++);
+    const PictureEntry& entry = p.entries[static_cast<std::size_t>(i)];
     if (!EndsWithIgnoringCase(entry.name, listing.suffix)) continue;
     name = entry.name;
     plain = entry.plain;

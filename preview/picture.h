@@ -88,8 +88,6 @@ struct Picture {
   std::vector<PictureEntry> entries;
   NameIndex at;                             // each entry's name now -> the entry (indexed entries only)
   NameFold fold = NameFold::Identity();     // how the folder compares names
-  bool order_known = false;                 // the listing's order is name order (NTFS)
-  std::vector<int> order;                   // the entries in the order the listing at hand gives them
   Phase phase = Phase::kStart;              // set by the preview before each program's pass
   std::string interrupted;                  // the entry a start takes away first (LookAtInterruptedRename)
   std::vector<TraceEvent> trace;            // every call, in order

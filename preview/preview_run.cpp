@@ -127,9 +127,9 @@ std::vector<Prediction> Predict(const Picture& picture) {
     }
     predictions.push_back(std::move(p));
   }
-  // Where the folder's order is not known, which of the files that claim
-  // one free name gets it is not known either.
-  if (!picture.order_known) {
+  // The folder's order is not known in advance (NativeListFirst), so which
+  // of the files that claim one free name gets it is not known either.
+  {
     // The claimants of each name in the order of the predictions: the
     // first found by the name, each later one chained after the one before.
     auto target_of = [&](int k) { return predictions[static_cast<std::size_t>(k)].target; };
@@ -562,7 +562,7 @@ void PreviewSteps(TextChannel& console, LineInput& input, TextChannel&) {
     Summary sum;
     if (predictions.empty()) WriteLine(console, kNone);
     for (const Prediction& p : predictions) WritePrediction(console, picture, p, sum);
-    if (!picture.order_known && sum.ties > 0) WriteLine(console, kOrderUnknown);
+    if (sum.ties > 0) WriteLine(console, kOrderUnknown);
     if (run_ends_well) {
       // The finish meets the folder as the run leaves it.
       std::string finish_log;
