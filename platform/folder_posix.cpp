@@ -37,6 +37,7 @@
 #include "platform/posix_body.h"
 #include "platform/rename_record.h"
 #include "platform/services.h"
+#include "platform/system_name_rules.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/name_rules.h"
@@ -251,7 +252,10 @@ bool NativeRenameNoReplace(const std::string& from_name, const std::string& to_n
   // with no call made: ext4 through fuse2fs takes such a name and breaks the
   // folder.
   std::size_t name_max = FolderNameMax();
-  if (std::strlen(from) > name_max || std::strlen(to) > name_max) return false;
+  if (PosixNameRefusal(std::strlen(from), name_max) != NameRefusal::kNone ||
+      PosixNameRefusal(std::strlen(to), name_max) != NameRefusal::kNone) {
+    return false;
+  }
   // The test build can take ways away, as such a file system does.
   int ways_gone = FAULT_RENAME_WAYS_GONE();
   if (ways_gone == 0 && !known_ways.no_noreplace_rename) {
