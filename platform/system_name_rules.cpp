@@ -1,5 +1,6 @@
 #include "platform/system_name_rules.h"
 
+#include "vocabulary/names.h"
 #include "vocabulary/numbered_names.h"
 
 namespace {
@@ -8,15 +9,6 @@ namespace {
 constexpr std::string_view kDeviceNames[] = {
     "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
-
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-    if (x != b[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -33,7 +25,8 @@ NameRefusal WindowsNameRefusal(std::string_view name, std::size_t name_units, st
   std::string_view base = name.substr(0, name.find('.'));
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
   for (std::string_view device : kDeviceNames) {
-    if (SameIgnoringAsciiCase(base, device)) return NameRefusal::kDeviceName;
+    // The whole base, ASCII letters compared without regard to case.
+    if (base.size() == device.size() && EndsWithIgnoringCase(base, device)) return NameRefusal::kDeviceName;
   }
   return NameRefusal::kNone;
 }
