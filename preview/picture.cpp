@@ -253,9 +253,9 @@ IoResult NativeLogOpen(const char* name, bool empty, NativeHandle& handle) {
 
 // ---- What melotrim-finish asks besides the passes' calls ----
 
-// The finish reads two files whole to tell a byte-for-byte copy: the first
-// is taken whole into the picture (its open), the second is compared from
-// the real file while the first is open.
+// The finish reads two files whole to tell a byte-for-byte copy: each open
+// takes its file whole into one of the picture's two reads (through the
+// look), and the finish's reads come from there.
 ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResult& failure) {
   Picture& p = *the_picture;
   int i = EntryAt(p, name);
