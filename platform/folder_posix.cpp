@@ -50,6 +50,7 @@ using posix_body::FolderNameMax;
 using posix_body::HoldExclusively;
 using posix_body::LockExclusively;
 using posix_body::LookAt;
+using posix_body::NotRegularErrno;
 using posix_body::OpenLooked;
 using posix_body::PlainEntry;
 
@@ -297,19 +298,9 @@ IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
   struct stat st;
   int look = LookAt(disk, st);
   if (look < 0) return FailureCode(errno);
-  int refusal = 0;
-  if (S_ISLNK(st.st_mode)) {
-    refusal = FailureCode(ELOOP);
-  } else if (S_ISDIR(st.st_mode)) {
-    refusal = FailureCode(EISDIR);
-  } else if (S_ISSOCK(st.st_mode)) {
-    refusal = FailureCode(ENXIO);
-  } else if (!S_ISREG(st.st_mode)) {
-    refusal = kAccessDenied;
-  }
-  if (refusal != 0) {
+  if (int refusal = NotRegularErrno(st)) {
     close(look);
-    return refusal;
+    return FailureCode(refusal);
   }
   int fd = OpenLooked(look, disk, O_RDWR);
   int error = errno;

@@ -46,8 +46,8 @@ InterruptedStep FindInterruptedStep(bool keep_access_time) {
   if (look < 0) return found;  // none: the usual case
   int fd = -1;
   if (S_ISREG(record_st.st_mode) && record_st.st_nlink == 1) {
-    if (keep_access_time) fd = OpenLooked(look, kRenameRecordName, O_RDONLY | O_NOATIME);
-    if (fd < 0 && (!keep_access_time || errno == EPERM)) fd = OpenLooked(look, kRenameRecordName, O_RDONLY);
+    fd = keep_access_time ? OpenLookedKeepingAccessTime(look, kRenameRecordName)
+                          : OpenLooked(look, kRenameRecordName, O_RDONLY);
   }
   close(look);
   if (fd < 0) return found;

@@ -21,6 +21,8 @@ using posix_body::FailureCode;
 using posix_body::FolderNameMax;
 using posix_body::LockExclusively;
 using posix_body::LookAt;
+using posix_body::NotRegularErrno;
+using posix_body::OpenLookedKeepingAccessTime;
 using posix_body::OpenLooked;
 using posix_body::PlainEntry;
 
@@ -49,17 +51,10 @@ int OpenForReading(const std::string& name, struct stat& st) {
   int look = LookAt(disk, st);
   if (look < 0) return -1;
   int fd = -1;
-  if (S_ISLNK(st.st_mode)) {
-    errno = ELOOP;
-  } else if (S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
-  } else if (S_ISSOCK(st.st_mode)) {
-    errno = ENXIO;
-  } else if (!S_ISREG(st.st_mode)) {
-    errno = EACCES;
+  if (int refusal = NotRegularErrno(st)) {
+    errno = refusal;
   } else {
-    fd = OpenLooked(look, disk, O_RDONLY | O_NOATIME);
-    if (fd < 0 && errno == EPERM) fd = OpenLooked(look, disk, O_RDONLY);
+    fd = OpenLookedKeepingAccessTime(look, disk);
   }
   int error = errno;
   close(look);

@@ -132,6 +132,25 @@ inline int OpenLooked(int look, const char* disk, int flags) {
   return fd;
 }
 
+// Why a looked-at entry (LookAt) that is no regular file is not opened, as
+// an open of it would fail: a link ELOOP, a folder EISDIR, a socket ENXIO,
+// anything else (a FIFO, a device) EACCES; 0 for a regular file.
+inline int NotRegularErrno(const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return ELOOP;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (S_ISSOCK(st.st_mode)) return ENXIO;
+  return S_ISREG(st.st_mode) ? 0 : EACCES;
+}
+
+// Opens a looked-at regular file for reading with its access time kept
+// where the system allows it: a file of another owner refuses O_NOATIME
+// (EPERM) and is opened without. As OpenLooked.
+inline int OpenLookedKeepingAccessTime(int look, const char* disk) {
+  int fd = OpenLooked(look, disk, O_RDONLY | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = OpenLooked(look, disk, O_RDONLY);
+  return fd;
+}
+
 // A regular file or a folder of its own; not a link, a FIFO, a socket or a
 // device. The listing tells most file systems' entry types for free; the
 // others are asked, without following a link.
