@@ -53,6 +53,7 @@ using posix_body::LookAt;
 using posix_body::NotRegularErrno;
 using posix_body::OpenLooked;
 using posix_body::PlainEntry;
+using posix_body::ReadFull;
 
 IoResult NativeLogOpen(const char* log_name, bool empty, NativeHandle& handle) {
   char disk[kDiskNameSize];
@@ -317,17 +318,8 @@ IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
 }
 
 IoResult NativeHeadRead(OpenedFile& file, unsigned char* buffer, int size, int& count) {
-  // Some filesystems deliver less than asked before the end of the file:
-  // read on until the buffer is full or the file ends. A file known to be
-  // shorter ends without the extra read that would find its end.
-  while (count < size && (file.size < 0 || count < file.size)) {
-    ssize_t n = read(static_cast<int>(file.handle), buffer + count, static_cast<std::size_t>(size - count));
-    if (n < 0 && errno == EINTR) continue;  // nothing read: a signal came first
-    if (n < 0) return FailureCode(errno);
-    if (n == 0) break;
-    count += static_cast<int>(n);
-  }
-  return 0;
+  int error = ReadFull(static_cast<int>(file.handle), buffer, size, count, file.size);
+  return error == 0 ? 0 : FailureCode(error);
 }
 
 // ---- The undo's services ----

@@ -18,6 +18,7 @@
 using win32_body::AnsiLeadByte;
 using win32_body::AnsiUpperFold;
 using win32_body::FailureCode;
+using win32_body::ReadFull;
 using win32_body::FromNative;
 using win32_body::LastFailure;
 using win32_body::Native;
@@ -138,16 +139,7 @@ IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
 }
 
 IoResult NativeHeadRead(OpenedFile& file, unsigned char* buffer, int size, int& count) {
-  while (count < size) {
-    DWORD got = 0;
-    SetLastError(ERROR_SUCCESS);
-    if (!ReadFile(Native(file.handle), buffer + count, static_cast<DWORD>(size - count), &got, nullptr)) {
-      return LastFailure(kInvalidHandle);
-    }
-    if (got == 0) break;
-    count += static_cast<int>(got);
-  }
-  return 0;
+  return ReadFull(Native(file.handle), buffer, size, count);
 }
 
 // ---- The undo's services ----

@@ -51,17 +51,11 @@ InterruptedStep FindInterruptedStep(bool keep_access_time) {
   }
   close(look);
   if (fd < 0) return found;
-  char bytes[2 * kDiskNameSize + 64];
-  std::size_t count = 0;
-  for (;;) {
-    ssize_t n = read(fd, bytes + count, sizeof bytes - count);
-    if (n < 0 && errno == EINTR) continue;  // a signal came before any byte: read again
-    if (n <= 0) break;
-    count += static_cast<std::size_t>(n);
-    if (count == sizeof bytes) break;
-  }
+  unsigned char bytes[2 * kDiskNameSize + 64];
+  int count = 0;
+  (void)ReadFull(fd, bytes, sizeof bytes, count);  // a failed read leaves what came before it
   close(fd);
-  std::string_view text(bytes, count);
+  std::string_view text(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(count));
   found.whole = ReadRenameRecord(text, found.step);
   // Cut by a kill before the step began, nothing was made: the record
   // alone goes. A file of the name that is no record of ours stays.

@@ -25,6 +25,7 @@ using posix_body::NotRegularErrno;
 using posix_body::OpenLookedKeepingAccessTime;
 using posix_body::OpenLooked;
 using posix_body::PlainEntry;
+using posix_body::ReadFull;
 
 namespace {
 
@@ -60,18 +61,6 @@ int OpenForReading(const std::string& name, struct stat& st) {
   close(look);
   errno = error;
   return fd;
-}
-
-int ReadUpTo(int fd, unsigned char* buffer, int size) {
-  int count = 0;
-  while (count < size) {
-    ssize_t n = read(fd, buffer + count, static_cast<std::size_t>(size - count));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    count += static_cast<int>(n);
-  }
-  return count;
 }
 
 // Whether another opener holds the file: the lock that every opener of ours
@@ -114,9 +103,10 @@ HeadLook LookAtHead(const std::string& name, unsigned char* buffer, int size, in
   } else if (Held(fd)) {
     outcome = HeadLook::kHeld;
   } else {
-    count = ReadUpTo(fd, buffer, size);
-    if (count < 0) {
-      failure = FailureCode(errno);
+    // As the renaming pass reads it: the size the look found spares the
+    // read that would find the end of a shorter file.
+    if (int error = ReadFull(fd, buffer, size, count, st.st_size)) {
+      failure = FailureCode(error);
       count = 0;
       outcome = HeadLook::kUnreadable;
     }
@@ -134,10 +124,10 @@ bool LookSameContents(const std::string& a, const std::string& b) {
   bool same = fb >= 0 && sa.st_size == sb.st_size;
   unsigned char ba[65536], bb[65536];
   while (same) {
-    int na = ReadUpTo(fa, ba, sizeof ba);
-    int nb = ReadUpTo(fb, bb, sizeof bb);
-    same = na == nb && na >= 0 && std::memcmp(ba, bb, static_cast<std::size_t>(na)) == 0;
-    if (na <= 0) break;
+    int na = 0, nb = 0;
+    same = ReadFull(fa, ba, sizeof ba, na) == 0 && ReadFull(fb, bb, sizeof bb, nb) == 0 && na == nb &&
+           std::memcmp(ba, bb, static_cast<std::size_t>(na)) == 0;
+    if (na == 0) break;
   }
   close(fa);
   if (fb >= 0) close(fb);
@@ -150,13 +140,16 @@ bool LookContents(const std::string& name, std::string& bytes) {
   if (fd < 0) return false;
   bytes.clear();
   unsigned char block[65536];
-  int n = 0;
-  while ((n = ReadUpTo(fd, block, sizeof block)) > 0) {
+  int error = 0;
+  for (;;) {
+    int n = 0;
+    error = ReadFull(fd, block, sizeof block, n);
+    if (error != 0) break;
     bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
     if (n < static_cast<int>(sizeof block)) break;
   }
   close(fd);
-  return n >= 0;
+  return error == 0;
 }
 
 std::string LookAtInterruptedRename() {

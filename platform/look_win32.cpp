@@ -16,6 +16,7 @@
 using win32_body::AnsiLeadByte;
 using win32_body::AnsiUpperFold;
 using win32_body::FailureCode;
+using win32_body::ReadFull;
 
 namespace {
 
@@ -23,16 +24,6 @@ HANDLE OpenForReading(const std::string& name, DWORD share) {
   return CreateFileA(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-bool ReadUpTo(HANDLE file, unsigned char* buffer, int size, int& count) {
-  count = 0;
-  while (count < size) {
-    DWORD got = 0;
-    if (!ReadFile(file, buffer + count, static_cast<DWORD>(size - count), &got, nullptr)) return false;
-    if (got == 0) break;
-    count += static_cast<int>(got);
-  }
-  return true;
-}
 
 std::size_t Utf16Units(const std::string& name) {
   if (name.empty()) return 0;
@@ -80,9 +71,8 @@ HeadLook LookAtHead(const std::string& name, unsigned char* buffer, int size, in
     return HeadLook::kUnreadable;
   }
   HeadLook outcome = HeadLook::kRead;
-  if (!ReadUpTo(file, buffer, size, count)) {
-    DWORD error = GetLastError();
-    failure = error == ERROR_SUCCESS ? kInvalidHandle : FailureCode(error);
+  if (IoResult code = ReadFull(file, buffer, size, count)) {
+    failure = code;
     outcome = HeadLook::kUnreadable;
   }
   CloseHandle(file);
@@ -99,7 +89,7 @@ bool LookSameContents(const std::string& a, const std::string& b) {
   static unsigned char ba[65536], bb[65536];
   while (same) {
     int na = 0, nb = 0;
-    same = ReadUpTo(fa, ba, sizeof ba, na) && ReadUpTo(fb, bb, sizeof bb, nb) && na == nb &&
+    same = ReadFull(fa, ba, sizeof ba, na) == 0 && ReadFull(fb, bb, sizeof bb, nb) == 0 && na == nb &&
            std::memcmp(ba, bb, static_cast<std::size_t>(na)) == 0;
     if (na == 0) break;
   }
@@ -113,14 +103,16 @@ bool LookContents(const std::string& name, std::string& bytes) {
   if (file == INVALID_HANDLE_VALUE) return false;
   bytes.clear();
   static unsigned char block[65536];
-  int n = 0;
-  bool read = true;
-  while ((read = ReadUpTo(file, block, sizeof block, n)) && n > 0) {
+  IoResult code = 0;
+  for (;;) {
+    int n = 0;
+    code = ReadFull(file, block, sizeof block, n);
+    if (code != 0) break;
     bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
     if (n < static_cast<int>(sizeof block)) break;
   }
   CloseHandle(file);
-  return read;
+  return code == 0;
 }
 
 std::string LookAtInterruptedRename() { return {}; }  // Windows renames need no stand-in step

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/fault.h"
 #include "platform/rename_record.h"
@@ -149,6 +150,22 @@ inline int OpenLookedKeepingAccessTime(int look, const char* disk) {
   int fd = OpenLooked(look, disk, O_RDONLY | O_NOATIME);
   if (fd < 0 && errno == EPERM) fd = OpenLooked(look, disk, O_RDONLY);
   return fd;
+}
+
+// Reads on into `buffer` after the `count` bytes already there until
+// `size` are or the file ends: some file systems deliver less than asked
+// before the end. A file known to be `known_size` bytes (-1: not known)
+// ends without the extra read that would find its end. Returns 0, or the
+// errno of a failed read (`count` has what came before it).
+inline int ReadFull(int fd, unsigned char* buffer, int size, int& count, std::int64_t known_size = -1) {
+  while (count < size && (known_size < 0 || count < known_size)) {
+    ssize_t n = read(fd, buffer + count, static_cast<std::size_t>(size - count));
+    if (n < 0 && errno == EINTR) continue;  // nothing read: a signal came first
+    if (n < 0) return errno;
+    if (n == 0) break;
+    count += static_cast<int>(n);
+  }
+  return 0;
 }
 
 // A regular file or a folder of its own; not a link, a FIFO, a socket or a

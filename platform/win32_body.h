@@ -32,6 +32,22 @@ inline IoResult LastFailure(IoResult fallback) {
 
 inline HANDLE Native(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// Reads on into `buffer` after the `count` bytes already there until
+// `size` are or the file ends. Returns 0, or the failure of the read
+// (`count` has what came before it).
+inline IoResult ReadFull(HANDLE file, unsigned char* buffer, int size, int& count) {
+  while (count < size) {
+    DWORD got = 0;
+    SetLastError(ERROR_SUCCESS);
+    if (!ReadFile(file, buffer + count, static_cast<DWORD>(size - count), &got, nullptr)) {
+      return LastFailure(kInvalidHandle);
+    }
+    if (got == 0) break;
+    count += static_cast<int>(got);
+  }
+  return 0;
+}
+
 inline bool AnsiLeadByte(unsigned char byte) { return IsDBCSLeadByteEx(CP_ACP, byte) != 0; }
 
 inline NativeHandle FromNative(HANDLE handle) {
