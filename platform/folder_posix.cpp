@@ -102,8 +102,6 @@ IoResult NativeLogOpen(const char* log_name, bool empty, NativeHandle& handle) {
   return 0;
 }
 
-NameLimits FolderNameLimits() { return kLinuxNameLimits; }
-
 bool NativeClose(NativeHandle handle) {
   // A close that reports an error (a delayed write on a network filesystem)
   // means bytes that did not reach the file.
@@ -323,8 +321,6 @@ IoResult NativeHeadRead(OpenedFile& file, unsigned char* buffer, int size, int& 
 }
 
 // ---- The undo's services ----
-
-bool IsPlainName(std::string_view name) { return IsPlainName(name, kPosixPathCharacters, NoLeadBytes); }
 
 namespace {
 

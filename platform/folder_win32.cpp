@@ -68,8 +68,6 @@ IoResult NativeLogOpen(const char* name, bool empty, NativeHandle& handle) {
   return 0;
 }
 
-NameLimits FolderNameLimits() { return win32_body::CurrentFolderNameLimits(); }
-
 bool NativeClose(NativeHandle handle) { return CloseHandle(Native(handle)) != 0; }
 
 namespace {
@@ -158,8 +156,6 @@ bool FindEntry(const std::string& name, WIN32_FIND_DATAA& entry) {
 }
 
 }  // namespace
-
-bool IsPlainName(std::string_view name) { return IsPlainName(name, kWindowsPathCharacters, AnsiLeadByte); }
 
 ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResult& failure) {
   WIN32_FIND_DATAA entry;

@@ -48,10 +48,6 @@ bool LookSameContents(const std::string& a, const std::string& b);
 // False when it cannot be read.
 bool LookContents(const std::string& name, std::string& bytes);
 
-// The limits a new name keeps in this folder, as FolderNameLimits gives
-// them to melotrim-finish.
-NameLimits LookNameLimits();
-
 // The entry that a start of melotrim would take away before its passes, as
 // it settles a stand-in rename step that a kill interrupted (POSIX: the new
 // name of the step, when the step is to be taken back); empty when there is
@@ -68,10 +64,6 @@ IoResult LookAtLog(const char* name, bool& held);
 // capitals finds an entry that the listing does not hold (the folder
 // ignores letter case), else none.
 NameFold LookNameFold(const std::vector<LookedEntry>& entries);
-
-// Does a byte lead a two-byte character of the names' code page? (POSIX:
-// never, names are code page 1251.)
-bool LookAnsiLeadByte(unsigned char byte);
 
 // Whether the system would refuse `name` as a new name in this folder, after
 // the model of its rules (platform/system_name_rules.h): POSIX, the UTF-8

@@ -160,8 +160,6 @@ std::string LookAtInterruptedRename() {
   return name;
 }
 
-NameLimits LookNameLimits() { return kLinuxNameLimits; }  // as the folder part gives them
-
 IoResult LookAtLog(const char* name, bool& held) {
   held = false;
   char disk[kDiskNameSize];
@@ -209,8 +207,6 @@ NameFold LookNameFold(const std::vector<LookedEntry>& entries) {
   }
   return NameFold::Identity();
 }
-
-bool LookAnsiLeadByte(unsigned char) { return false; }  // names are code page 1251
 
 NameRefusal LookNameRefusal(const std::string& name) {
   char disk[kDiskNameSize];

@@ -117,8 +117,6 @@ bool LookContents(const std::string& name, std::string& bytes) {
 
 std::string LookAtInterruptedRename() { return {}; }  // Windows renames need no stand-in step
 
-NameLimits LookNameLimits() { return win32_body::CurrentFolderNameLimits(); }
-
 IoResult LookAtLog(const char* name, bool& held) {
   held = false;
   WIN32_FIND_DATAA entry;
@@ -142,8 +140,6 @@ IoResult LookAtLog(const char* name, bool& held) {
 }
 
 NameFold LookNameFold(const std::vector<LookedEntry>&) { return AnsiUpperFold(); }
-
-bool LookAnsiLeadByte(unsigned char byte) { return AnsiLeadByte(byte); }
 
 NameRefusal LookNameRefusal(const std::string& name) {
   static const std::size_t folder_units = [] {

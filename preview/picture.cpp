@@ -300,12 +300,3 @@ NameStand NameLookups::StandAt(const std::string& name) const {
   return {entry.kind, entry.name == name};
 }
 
-NameLimits FolderNameLimits() { return LookNameLimits(); }
-
-bool IsPlainName(std::string_view name) {
-#ifdef _WIN32
-  return IsPlainName(name, kWindowsPathCharacters, LookAnsiLeadByte);
-#else
-  return IsPlainName(name, kPosixPathCharacters, NoLeadBytes);
-#endif
-}
