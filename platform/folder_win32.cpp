@@ -18,6 +18,7 @@
 using win32_body::AnsiLeadByte;
 using win32_body::AnsiUpperFold;
 using win32_body::FailureCode;
+using win32_body::FindEntry;
 using win32_body::ReadFull;
 using win32_body::FromNative;
 using win32_body::LastFailure;
@@ -144,17 +145,6 @@ IoResult NativeHeadRead(OpenedFile& file, unsigned char* buffer, int size, int& 
 
 namespace {
 
-// The entry a name finds, by FindFirstFileA: its attributes, its reparse
-// tag and its real (long) name. A name holding '?' or '*' would be taken
-// as a pattern: no entry has such a name, so it finds none.
-bool FindEntry(const std::string& name, WIN32_FIND_DATAA& entry) {
-  if (name.find_first_of("?*") != std::string::npos) return false;
-  HANDLE find = FindFirstFileA(name.c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  FindClose(find);
-  return true;
-}
-
 }  // namespace
 
 ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResult& failure) {
@@ -202,11 +192,7 @@ NameLookups StartNameLookups() {
 NameStand NameLookups::StandAt(const std::string& name) const {
   WIN32_FIND_DATAA entry;
   if (!FindEntry(name, entry)) return {};
-  // A symbolic link or a junction names another entry: no file of this
-  // folder, whatever it points to.
-  EntryKind kind = IsWindowsLink(entry.dwFileAttributes, entry.dwReserved0)         ? EntryKind::kSpecial
-                   : (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory
-                                                                               : EntryKind::kFile;
+  EntryKind kind = WindowsEntryKind(entry.dwFileAttributes, entry.dwReserved0);
   // cFileName, never cAlternateFileName: "ABBA~1.MID" finds its file by
   // the short name, and is not its name.
   return {kind, name == entry.cFileName};

@@ -16,6 +16,8 @@
 using win32_body::AnsiLeadByte;
 using win32_body::AnsiUpperFold;
 using win32_body::FailureCode;
+using win32_body::FindEntry;
+using win32_body::LastFailure;
 using win32_body::ReadFull;
 
 namespace {
@@ -42,9 +44,7 @@ bool LookAtFolder(std::vector<LookedEntry>& entries) {
     if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0) continue;
     entry.name.assign(found.cFileName);
     entry.plain = WindowsEntryMayStand(found.dwFileAttributes, found.dwReserved0, found.cFileName, AnsiLeadByte);
-    entry.kind = IsWindowsLink(found.dwFileAttributes, found.dwReserved0)   ? EntryKind::kSpecial
-                 : (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory
-                                                                             : EntryKind::kFile;
+    entry.kind = WindowsEntryKind(found.dwFileAttributes, found.dwReserved0);
     entries.push_back(entry);
   } while (FindNextFileA(find, &found));
   FindClose(find);
@@ -67,7 +67,7 @@ HeadLook LookAtHead(const std::string& name, unsigned char* buffer, int size, in
       failure = kAccessDenied;
       return HeadLook::kHeld;
     }
-    failure = error == ERROR_SUCCESS ? kAccessDenied : FailureCode(error);
+    failure = LastFailure(kAccessDenied);
     return HeadLook::kUnreadable;
   }
   HeadLook outcome = HeadLook::kRead;
@@ -120,10 +120,7 @@ std::string LookAtInterruptedRename() { return {}; }  // Windows renames need no
 IoResult LookAtLog(const char* name, bool& held) {
   held = false;
   WIN32_FIND_DATAA entry;
-  if (std::string_view(name).find_first_of("?*") != std::string_view::npos) return kInvalidFilename;
-  HANDLE find = FindFirstFileA(name, &entry);
-  if (find == INVALID_HANDLE_VALUE) return 0;  // a new log; the folder's refusal to take one is not foreseen
-  FindClose(find);
+  if (!FindEntry(name, entry)) return 0;  // a new log; the folder's refusal to take one is not foreseen
   SetLastError(ERROR_SUCCESS);
   HANDLE file = OpenForReading(name, 0);
   DWORD links = 1;

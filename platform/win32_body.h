@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "platform/services.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/name_fold.h"
@@ -31,6 +33,17 @@ inline IoResult LastFailure(IoResult fallback) {
 }
 
 inline HANDLE Native(NativeHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// The entry a name finds, by FindFirstFileA: its attributes, its reparse
+// tag and its real (long) name. A name holding '?' or '*' would be taken
+// as a pattern: no entry has such a name, so it finds none.
+inline bool FindEntry(const std::string& name, WIN32_FIND_DATAA& entry) {
+  if (name.find_first_of("?*") != std::string::npos) return false;
+  HANDLE find = FindFirstFileA(name.c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return true;
+}
 
 // Reads on into `buffer` after the `count` bytes already there until
 // `size` are or the file ends. Returns 0, or the failure of the read

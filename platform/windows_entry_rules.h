@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/services.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/name_rules.h"
 
@@ -28,6 +29,14 @@ constexpr bool IsNameSurrogate(std::uint32_t reparse_tag) { return (reparse_tag 
 // name surrogate (the tag means something only with the attribute).
 constexpr bool IsWindowsLink(std::uint32_t attributes, std::uint32_t reparse_tag) {
   return (attributes & kWinAttributeReparsePoint) != 0 && IsNameSurrogate(reparse_tag);
+}
+
+// What an entry is to the programs: a symbolic link or a junction names
+// another entry, so it is no file or folder of this one, whatever it
+// points to; then a folder, or a file.
+constexpr EntryKind WindowsEntryKind(std::uint32_t attributes, std::uint32_t reparse_tag) {
+  if (IsWindowsLink(attributes, reparse_tag)) return EntryKind::kSpecial;
+  return (attributes & kWinAttributeDirectory) != 0 ? EntryKind::kDirectory : EntryKind::kFile;
 }
 
 // The Windows listing's verdict on an entry, from its attributes, its

@@ -60,6 +60,22 @@ TEST(WindowsEntryVerdict, Table) {
   }
 }
 
+TEST(WindowsEntryKind, Table) {
+  struct {
+    const char* what;
+    std::uint32_t attributes, tag;
+    EntryKind kind;
+  } cases[] = {
+      {"a file", kArchive, 0, EntryKind::kFile},
+      {"a folder", kWinAttributeDirectory, 0, EntryKind::kDirectory},
+      {"a symbolic link to a file", kArchive | kWinAttributeReparsePoint, kSymlink, EntryKind::kSpecial},
+      {"a directory link", kWinAttributeDirectory | kWinAttributeReparsePoint, kSymlink, EntryKind::kSpecial},
+      {"a cloud placeholder stays a file", kArchive | kWinAttributeReparsePoint, kCloudFiles, EntryKind::kFile},
+      {"a tag without the reparse attribute means nothing", kArchive, kSymlink, EntryKind::kFile},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WindowsEntryKind(c.attributes, c.tag), c.kind) << c.what;
+}
+
 TEST(WindowsLogCheck, Table) {
   struct {
     const char* what;
