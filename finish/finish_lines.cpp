@@ -79,11 +79,14 @@ void WriteFinishBanner(TextChannel& console) {
   WriteBanner(console, {kBanner1, kBanner2, kBanner3, kBanner4, kBanner5, kBanner6, kBanner7}, kBanner9);
 }
 
-void WriteRunLogState(TextChannel& console, RunLogState state) {
-  switch (state) {
-    case RunLogState::kMissing: WriteLine(console, kNoRunLog); break;
-    case RunLogState::kHeld: WriteLine(console, kHeldRunLog); break;
-    case RunLogState::kUnusable: WriteLine(console, kUnusableRunLog); break;
+void WriteRunLogAnswer(TextChannel& console, RunLogAnswer answer) {
+  switch (answer) {
+    case RunLogAnswer::kMissing: WriteLine(console, kNoRunLog); break;
+    case RunLogAnswer::kHeld: WriteLine(console, kHeldRunLog); break;
+    case RunLogAnswer::kEmpty:
+    case RunLogAnswer::kNotALog:
+    case RunLogAnswer::kLink:
+    case RunLogAnswer::kTooLarge: WriteLine(console, kUnusableRunLog); break;
   }
 }
 

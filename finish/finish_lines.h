@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/services.h"
+#include "undo/run_log_take.h"
 
 // The two channels of the finish and what it counted.
 struct FinishOutput {
@@ -26,14 +27,12 @@ struct FinishOutput {
 // The banner, on the console alone, ending with the line that asks for Enter.
 void WriteFinishBanner(TextChannel& console);
 
-// The run's log gives no names to go by: one line on the console, nothing
-// renamed, no log of the finish's own written.
-enum class RunLogState {
-  kMissing,   // no file of the log's name, or a directory of that name
-  kHeld,      // another running program (melotrim, melotrim-undo) holds it
-  kUnusable,  // empty, not a log of this version, a link, too large
-};
-void WriteRunLogState(TextChannel& console, RunLogState state);
+// The run's log gives no names to go by (TakeRunLog): one line on the
+// console, nothing renamed, no log of the finish's own written. A log that
+// is missing and one held (by melotrim or melotrim-undo) have lines of
+// their own; every other (empty, not a log of this version, a link, too
+// large) is unusable.
+void WriteRunLogAnswer(TextChannel& console, RunLogAnswer answer);
 
 // "Q: " on the console, closed, before anything is done with the file.
 void WriteFinishName(FinishOutput& out, const std::string& queued);

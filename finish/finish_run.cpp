@@ -12,38 +12,13 @@
 #include "platform/log_reads.h"
 #include "platform/services.h"
 #include "undo/log_reader.h"
+#include "undo/run_log_take.h"
 #include "undo/plan.h"
 #include "vocabulary/finish_log.h"
 #include "vocabulary/log_texts.h"
 #include "vocabulary/names.h"
 
 namespace {
-
-// Opens the run's log for reading, held, never through a link: melotrim
-// cannot start in this folder and empty it while the finish works. Returns
-// no state when it is open. An open that fails otherwise ends the run with
-// the report.
-std::optional<RunLogState> OpenRunLog(OpenedFile& file) {
-  IoResult failure = 0;
-  switch (ReadOpen(file, kLogName, failure)) {
-    case ReadOpenOutcome::kOpened: return std::nullopt;
-    case ReadOpenOutcome::kMissing:
-    case ReadOpenOutcome::kDirectory: return RunLogState::kMissing;
-    case ReadOpenOutcome::kHeld: return RunLogState::kHeld;
-    case ReadOpenOutcome::kLink:
-    case ReadOpenOutcome::kNotAFile: return RunLogState::kUnusable;
-    case ReadOpenOutcome::kFailed: break;
-  }
-  Fail(failure);
-}
-
-// Reads the whole run's log into `bytes` when it is a log of this version
-// no larger than is read. Returns no state when it is read.
-std::optional<RunLogState> ReadRunLog(OpenedFile& file, std::string& bytes) {
-  ReadOn(file, bytes, static_cast<int>(kLogHeader.view().size()) + 2);
-  if (ReadLogStart(bytes) != LogStart::kUsable || !ReadRestOfLog(file, bytes)) return RunLogState::kUnusable;
-  return std::nullopt;
-}
 
 // The start of the finish's own log as an earlier start left it: whether it
 // is a log of the same run's log (its header, then the stamp), and whether
@@ -113,12 +88,9 @@ void FinishSteps(TextChannel& console, LineInput& input, TextChannel& log) {
   Check(ReadLine(input));
 
   OpenedFile run_log;
-  std::optional<RunLogState> state = OpenRunLog(run_log);
-  if (!state) SettleInterruptedRename();  // under the run's log's lock
   std::string bytes;
-  if (!state) state = ReadRunLog(run_log, bytes);
-  if (state) {
-    WriteRunLogState(console, *state);
+  if (std::optional<RunLogAnswer> answer = TakeRunLog(run_log, bytes)) {
+    WriteRunLogAnswer(console, *answer);
   } else {
     RunLogStamp stamp;
     stamp.Add(bytes);

@@ -13,6 +13,7 @@
 
 #include "platform/services.h"
 #include "undo/plan.h"
+#include "undo/run_log_take.h"
 
 // The two channels of the undo and what it counted.
 struct UndoOutput {
@@ -30,17 +31,8 @@ void WriteUndoBanner(TextChannel& console);
 // The first line of the undo's own log.
 void WriteUndoLogHeader(TextChannel& log);
 
-// The one line for a run's log that gives no plan; nothing is renamed after
-// it. The undo's reading of the run's log ends in one of these, or in the
-// whole log read.
-enum class RunLogAnswer {
-  kMissing,   // no file of the log's name, or a directory of that name
-  kEmpty,     // the file holds no byte
-  kNotALog,   // its first line is no header of this version's log, or it is no regular file
-  kHeld,      // another running program (melotrim) holds it
-  kLink,      // a symbolic link (on Windows also a junction): never read through
-  kTooLarge,  // larger than the undo reads (kLargestRunLog, undo_run.cpp)
-};
+// The one line for a run's log that gives no plan (TakeRunLog); nothing is
+// renamed after it.
 void WriteRunLogAnswer(UndoOutput& out, RunLogAnswer answer);
 
 // What the undo made of melotrim-finish's log, _mid_finish_log.txt, when

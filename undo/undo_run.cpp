@@ -17,38 +17,6 @@
 
 namespace {
 
-// Opens the run's log for reading, held, never through a link. Returns no
-// answer when it is open, or the answer for a log that gives no plan. An
-// open that fails otherwise ends the undo with the report.
-std::optional<RunLogAnswer> OpenRunLog(OpenedFile& file) {
-  IoResult failure = 0;
-  switch (ReadOpen(file, kLogName, failure)) {
-    case ReadOpenOutcome::kOpened: return std::nullopt;
-    case ReadOpenOutcome::kMissing:
-    case ReadOpenOutcome::kDirectory: return RunLogAnswer::kMissing;
-    case ReadOpenOutcome::kLink: return RunLogAnswer::kLink;
-    case ReadOpenOutcome::kNotAFile: return RunLogAnswer::kNotALog;
-    case ReadOpenOutcome::kHeld: return RunLogAnswer::kHeld;
-    case ReadOpenOutcome::kFailed: break;
-  }
-  Fail(failure);
-}
-
-// Reads the open run's log into `bytes`: its header line first, and the
-// rest only when that is the header of this version's log and the file is
-// no larger than the undo reads. Returns no answer when the whole log is
-// read.
-std::optional<RunLogAnswer> ReadRunLog(OpenedFile& file, std::string& bytes) {
-  ReadOn(file, bytes, static_cast<int>(kLogHeader.view().size()) + 2);  // the header and its CR LF
-  switch (ReadLogStart(bytes)) {
-    case LogStart::kEmpty: return RunLogAnswer::kEmpty;
-    case LogStart::kForeign: return RunLogAnswer::kNotALog;
-    case LogStart::kUsable: break;
-  }
-  if (!ReadRestOfLog(file, bytes)) return RunLogAnswer::kTooLarge;
-  return std::nullopt;
-}
-
 // Reads melotrim-finish's log into `bytes` and adds its renamings to the
 // plan when its stamp names the run's log `run_log`. Returns what it made
 // of the log, or no answer when there is none.
@@ -97,13 +65,8 @@ void UndoSteps(TextChannel& console, LineInput& input, TextChannel& log) {
   // The run's log stays open, held, while the undo works: melotrim cannot
   // start in this folder and empty it half way.
   OpenedFile run_log;
-  std::optional<RunLogAnswer> answer = OpenRunLog(run_log);
-  if (!answer) SettleInterruptedRename();  // under the run's log's lock
   std::string bytes;
-  if (!answer) {
-    answer = ReadRunLog(run_log, bytes);
-    if (answer) bytes = std::string();  // gives back what a log too large took
-  }
+  std::optional<RunLogAnswer> answer = TakeRunLog(run_log, bytes);
   if (answer) {
     WriteRunLogAnswer(out, *answer);
   } else {
