@@ -43,14 +43,20 @@ OwnLogStart ReadOwnLogStart(const RunLogStamp& stamp) {
     case ReadOpenOutcome::kHeld: Fail(kAccessDenied);
     case ReadOpenOutcome::kFailed: Fail(failure);
   }
-  std::string first;  // its first two lines, at most
+  // Its first two lines: only a log of the same run's log is read on.
+  std::string expected = FinishLogStart(stamp);
+  std::string first;
+  std::int64_t total = ReadOn(file, first, static_cast<int>(expected.size()));
+  if (first != expected) {
+    HeadClose(file);
+    return start;  // LogCreate empties it
+  }
+  // On to its end: its size, and whether its last line is whole.
+  char before_last = first[first.size() - 2], last = first.back();
   std::string block;
-  char last = 0, before_last = 0;
-  std::int64_t total = 0;
   for (;;) {
     block.clear();
     int count = ReadOn(file, block, kLogReadBlock);
-    if (first.size() < 256) first.append(block, 0, 256 - first.size());
     if (count >= 2) before_last = block[static_cast<std::size_t>(count) - 2];
     else if (count == 1) before_last = last;
     if (count >= 1) last = block[static_cast<std::size_t>(count) - 1];
@@ -58,9 +64,8 @@ OwnLogStart ReadOwnLogStart(const RunLogStamp& stamp) {
     if (count < kLogReadBlock || total > kLargestLog) break;
   }
   HeadClose(file);
-  std::string expected = FinishLogStart(stamp);
-  start.same_run = first.compare(0, expected.size(), expected) == 0 && total <= kLargestLog;
-  start.ends_whole = total == 0 || (before_last == '\r' && last == '\n');
+  start.same_run = total <= kLargestLog;
+  start.ends_whole = before_last == '\r' && last == '\n';
   return start;
 }
 
