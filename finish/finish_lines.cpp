@@ -56,17 +56,6 @@ constexpr auto kTotalCopies = Both(u8", из них точных копий ");
 constexpr auto kTotalLeft = Both(u8", оставлено ");
 static_assert(kTotal.log.size == 21 && kTotalCopies.log.size == 22 && kTotalLeft.log.size == 12);
 
-template <std::size_t N>
-void Write(FinishOutput& out, const BothPages<N>& text) {
-  WriteBoth(out.console, out.log, text);
-}
-
-void WriteBoth(FinishOutput& out, std::string_view bytes) { WriteBoth(out.console, out.log, bytes); }
-
-void EndLine(FinishOutput& out) { EndBothLines(out.console, out.log); }
-
-void WriteNumber(FinishOutput& out, long number) { WriteBothNumber(out.console, out.log, number); }
-
 // "Q: " on the log.
 void WriteLogName(FinishOutput& out, const std::string& queued) {
   Check(ChannelWrite(out.log, queued));

@@ -12,13 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/checked_lines.h"
 #include "platform/services.h"
 #include "undo/run_log_take.h"
 
 // The two channels of the finish and what it counted.
-struct FinishOutput {
-  TextChannel& console;
-  TextChannel& log;
+struct FinishOutput : BothChannels {
   int renamed = 0;  // files renamed
   int copies = 0;   // of them, byte-for-byte copies of the file at their plain name
   int left = 0;     // files left under their queued names

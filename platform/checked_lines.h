@@ -62,6 +62,24 @@ inline void EndBothLines(TextChannel& console, TextChannel& log) {
   Check(ChannelLineEnd(log));
 }
 
+// The two channels of a program that reports each step on both (the undo,
+// the finish): the writes above, for a program's output that holds them.
+struct BothChannels {
+  TextChannel& console;
+  TextChannel& log;
+};
+
+template <std::size_t N>
+inline void Write(BothChannels& out, const BothPages<N>& text) {
+  WriteBoth(out.console, out.log, text);
+}
+
+inline void WriteBoth(BothChannels& out, std::string_view bytes) { WriteBoth(out.console, out.log, bytes); }
+
+inline void WriteNumber(BothChannels& out, long number) { WriteBothNumber(out.console, out.log, number); }
+
+inline void EndLine(BothChannels& out) { EndBothLines(out.console, out.log); }
+
 // A program's banner, on the console alone: its lines, an empty line, and
 // the line that asks for Enter.
 inline void WriteBanner(TextChannel& console, std::initializer_list<std::string_view> lines, std::string_view prompt) {

@@ -70,21 +70,10 @@ static_assert(kTotal.log.size == 18 && kTotalAlready.log.size == 15 && kTotalLef
 static_assert(kTotalSkipped.log.size == 18);
 
 template <std::size_t N>
-void Write(UndoOutput& out, const BothPages<N>& text) {
-  WriteBoth(out.console, out.log, text);
-}
-
-void WriteBoth(UndoOutput& out, std::string_view bytes) { WriteBoth(out.console, out.log, bytes); }
-
-void EndLine(UndoOutput& out) { EndBothLines(out.console, out.log); }
-
-template <std::size_t N>
 void WriteWholeLine(UndoOutput& out, const BothPages<N>& text) {
   WriteLine(out.console, text.console);
   WriteLine(out.log, text.log);
 }
-
-void WriteNumber(UndoOutput& out, long number) { WriteBothNumber(out.console, out.log, number); }
 
 }  // namespace
 

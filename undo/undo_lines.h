@@ -11,14 +11,13 @@
 
 #include <string>
 
+#include "platform/checked_lines.h"
 #include "platform/services.h"
 #include "undo/plan.h"
 #include "undo/run_log_take.h"
 
 // The two channels of the undo and what it counted.
-struct UndoOutput {
-  TextChannel& console;
-  TextChannel& log;
+struct UndoOutput : BothChannels {
   int back = 0;     // files that went back to the names they had before the run
   int already = 0;  // files that were back already
   int left = 0;     // files that keep the names they have
