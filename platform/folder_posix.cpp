@@ -52,6 +52,7 @@ using posix_body::LockExclusively;
 using posix_body::LookAt;
 using posix_body::NotRegularErrno;
 using posix_body::OpenLooked;
+using posix_body::KindOfMode;
 using posix_body::PlainEntry;
 using posix_body::ReadFull;
 
@@ -330,8 +331,7 @@ EntryKind KindAt(const std::string& name) {
   if (DiskName(name, disk) == nullptr) return EntryKind::kNone;
   struct stat st;
   if (lstat(disk, &st) != 0) return EntryKind::kNone;
-  if (S_ISREG(st.st_mode)) return EntryKind::kFile;
-  return S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kSpecial;
+  return KindOfMode(st.st_mode);
 }
 
 }  // namespace

@@ -19,25 +19,16 @@
 
 using posix_body::FailureCode;
 using posix_body::FolderNameMax;
+using posix_body::ListedKind;
 using posix_body::LockExclusively;
 using posix_body::LookAt;
 using posix_body::NotRegularErrno;
-using posix_body::OpenLookedKeepingAccessTime;
 using posix_body::OpenLooked;
-using posix_body::PlainEntry;
+using posix_body::OpenLookedKeepingAccessTime;
+using posix_body::PlainKind;
 using posix_body::ReadFull;
 
 namespace {
-
-EntryKind KindOf(DIR* dir, const dirent* found) {
-  unsigned char type = found->d_type;
-  if (type == DT_UNKNOWN) {
-    struct stat st;
-    if (fstatat(dirfd(dir), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::kNone;
-    return S_ISREG(st.st_mode) ? EntryKind::kFile : S_ISDIR(st.st_mode) ? EntryKind::kDirectory : EntryKind::kSpecial;
-  }
-  return type == DT_REG ? EntryKind::kFile : type == DT_DIR ? EntryKind::kDirectory : EntryKind::kSpecial;
-}
 
 // Opens a regular file of the folder for reading, through an O_PATH look:
 // no FIFO or device is opened, no link followed. O_NOATIME keeps its access
@@ -80,8 +71,8 @@ bool LookAtFolder(std::vector<LookedEntry>& entries) {
   while (dirent* found = readdir(dir)) {
     if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0) continue;
     bool exact = ProgramName(found->d_name, entry.name);
-    entry.plain = exact && PlainEntry(dir, found);
-    entry.kind = KindOf(dir, found);
+    entry.kind = ListedKind(dir, found);
+    entry.plain = exact && PlainKind(entry.kind);  // as PlainEntry judges, from the one look
     entries.push_back(entry);
   }
   closedir(dir);

@@ -16,6 +16,7 @@
 
 #include "platform/fault.h"
 #include "platform/rename_record.h"
+#include "platform/services.h"
 #include "vocabulary/failure_codes.h"
 
 namespace posix_body {
@@ -168,16 +169,32 @@ inline int ReadFull(int fd, unsigned char* buffer, int size, int& count, std::in
   return 0;
 }
 
-// A regular file or a folder of its own; not a link, a FIFO, a socket or a
-// device. The listing tells most file systems' entry types for free; the
-// others are asked, without following a link.
-inline bool PlainEntry(DIR* dir, const dirent* entry) {
-  if (entry->d_type == DT_REG || entry->d_type == DT_DIR) return true;
-  if (entry->d_type != DT_UNKNOWN) return false;
-  struct stat st;
-  if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+// What an entry is to the programs, from its status: a link, a FIFO, a
+// socket or a device is a special entry.
+inline EntryKind KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::kFile;
+  return S_ISDIR(mode) ? EntryKind::kDirectory : EntryKind::kSpecial;
 }
+
+// What a listed entry is. The listing tells most file systems' entry types
+// for free; the others are asked, without following a link (kNone when
+// that fails).
+inline EntryKind ListedKind(DIR* dir, const dirent* entry) {
+  switch (entry->d_type) {
+    case DT_REG: return EntryKind::kFile;
+    case DT_DIR: return EntryKind::kDirectory;
+    case DT_UNKNOWN: break;
+    default: return EntryKind::kSpecial;
+  }
+  struct stat st;
+  if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::kNone;
+  return KindOfMode(st.st_mode);
+}
+
+// A regular file or a folder of its own; not a link, a FIFO, a socket or a
+// device.
+inline bool PlainKind(EntryKind kind) { return kind == EntryKind::kFile || kind == EntryKind::kDirectory; }
+inline bool PlainEntry(DIR* dir, const dirent* entry) { return PlainKind(ListedKind(dir, entry)); }
 
 // The longest name, in bytes of its disk name, that the working directory
 // takes, asked of the system once (the folder stays the same). 255 where
