@@ -106,6 +106,30 @@ constexpr bool TakeQuoted(std::string_view& line, std::string_view text, std::st
   return true;
 }
 
+// A stamp line: gives the stamp it names.
+constexpr bool ReadStamp(std::string_view line, RunLogStamp& stamp) {
+  if (line.substr(0, kStampStart.view().size()) != kStampStart.view()) return false;
+  std::string_view tail = line.substr(kStampStart.view().size());
+  std::size_t middle = tail.find(kStampMiddle.view());
+  if (middle == std::string_view::npos || middle == 0 || middle > 18) return false;
+  std::int64_t size = 0;
+  for (char c : tail.substr(0, middle)) {
+    if (c < '0' || c > '9') return false;
+    size = size * 10 + (c - '0');
+  }
+  std::string_view hex = tail.substr(middle + kStampMiddle.view().size());
+  if (hex.size() != 16) return false;
+  std::uint64_t hash = 0;
+  for (char c : hex) {
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) return false;
+    hash = hash << 4 | static_cast<std::uint64_t>(digit);
+  }
+  stamp.size = size;
+  stamp.hash = hash;
+  return true;
+}
+
 // "Q: " at the start of what is left: gives Q.
 constexpr bool TakeQueued(std::string_view rest, std::string_view& queued) {
   if (!EndsWith(rest, kSeparator)) return false;
@@ -121,26 +145,10 @@ constexpr FinishLine ReadFinishLine(std::string_view line) {
   FinishLine out;
   std::string_view rest = line;
   std::string_view name, copy;
-  if (line.substr(0, kStampStart.view().size()) == kStampStart.view()) {
-    std::string_view tail = line.substr(kStampStart.view().size());
-    std::size_t middle = tail.find(kStampMiddle.view());
-    if (middle == std::string_view::npos || middle == 0 || middle > 18) return out;
-    std::int64_t size = 0;
-    for (char c : tail.substr(0, middle)) {
-      if (c < '0' || c > '9') return out;
-      size = size * 10 + (c - '0');
-    }
-    std::string_view hex = tail.substr(middle + kStampMiddle.view().size());
-    if (hex.size() != 16) return out;
-    std::uint64_t hash = 0;
-    for (char c : hex) {
-      int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-      if (digit < 0) return out;
-      hash = hash << 4 | static_cast<std::uint64_t>(digit);
-    }
+  // A line that is no stamp may still be a renaming of a queued name that
+  // starts as a stamp does.
+  if (ReadStamp(line, out.stamp)) {
     out.kind = FinishLineKind::kStamp;
-    out.stamp.size = size;
-    out.stamp.hash = hash;
     return out;
   }
   if (TakeQuoted(rest, kNotRenamedLog.view(), kNotRenamedEnd.view(), name) && TakeQueued(rest, out.queued)) {

@@ -42,6 +42,9 @@ TEST(FinishLog, LinesReadBack) {
       {Renaming("a.mid._mlt_", "A - B (2).mid", "A - B.mid"), FinishLineKind::kRenaming, "a.mid._mlt_",
        "A - B (2).mid", "A - B.mid"},
       {Renaming("x: y \"z\".mid._mlt_", "x.mid"), FinishLineKind::kRenaming, "x: y \"z\".mid._mlt_", "x.mid"},
+      // A queued name that starts as a stamp line does (on Linux ':' may stand in a name).
+      {Renaming(std::string(kStampStart.view()) + "1.mid._mlt_", "x.mid"), FinishLineKind::kRenaming,
+       std::string(kStampStart.view()) + "1.mid._mlt_", "x.mid"},
       {NotRenamed("a.mid._mlt_", "a.mid"), FinishLineKind::kNotRenamed, "a.mid._mlt_", "a.mid"},
       {"a.mid._mlt_: " + kRenaming + "cut", FinishLineKind::kOther, "", ""},
       {": " + kRenaming + "x.mid\"", FinishLineKind::kOther, "", ""},
