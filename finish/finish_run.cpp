@@ -102,7 +102,7 @@ void FinishSteps(TextChannel& console, LineInput& input, TextChannel& log) {
     OpenOwnLog(log, stamp);
     NameLookups lookups = StartNameLookups();
     UndoPlan plan = MakePlan(bytes, IsPlainName, lookups.fold);
-    FinishOutput out{console, log};
+    FinishOutput out{{console, log}};
     FinishPass(out, plan, lookups, FolderNameLimits());
     WriteFinishTotal(out);
     Check(LogClose(log));

@@ -355,7 +355,7 @@ void FinishOverPicture(Picture& picture, const std::string& run_log, std::string
   try {
     NameLookups lookups = StartNameLookups();
     UndoPlan plan = MakePlan(run_log, IsPlainName, lookups.fold);
-    FinishOutput out{console, log};
+    FinishOutput out{{console, log}};
     FinishPass(out, plan, lookups, FolderNameLimits());
     Check(ChannelWriteOut(log));
   } catch (const RunFailure&) {

@@ -61,7 +61,7 @@ void UndoSteps(TextChannel& console, LineInput& input, TextChannel& log) {
 
   Check(ReadLine(input));
 
-  UndoOutput out{console, log};
+  UndoOutput out{{console, log}};
   // The run's log stays open, held, while the undo works: melotrim cannot
   // start in this folder and empty it half way.
   OpenedFile run_log;
