@@ -35,7 +35,8 @@ void WriteUndoLogHeader(TextChannel& log);
 void WriteRunLogAnswer(UndoOutput& out, RunLogAnswer answer);
 
 // What the undo made of melotrim-finish's log, _mid_finish_log.txt, when
-// there is one: one line before the steps. No line when there is none.
+// there is one: one line before the steps. No line when there is none, or
+// when it is empty.
 enum class FinishLogAnswer {
   kTakenIn,   // its stamp names the run's log: its renames are taken back with the run
   kStale,     // it names another run's log (melotrim ran since), or is no log of this version

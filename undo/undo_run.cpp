@@ -19,7 +19,7 @@ namespace {
 
 // Reads melotrim-finish's log into `bytes` and adds its renamings to the
 // plan when its stamp names the run's log `run_log`. Returns what it made
-// of the log, or no answer when there is none.
+// of the log, or no answer when there is none or it is empty.
 std::optional<FinishLogAnswer> TakeInFinish(UndoPlan& plan, std::string_view run_log, std::string& bytes) {
   OpenedFile file;
   IoResult failure = 0;
@@ -37,6 +37,12 @@ std::optional<FinishLogAnswer> TakeInFinish(UndoPlan& plan, std::string_view run
   std::string start = FinishLogStart(stamp);
   std::optional<FinishLogAnswer> answer;
   ReadOn(file, bytes, static_cast<int>(start.size()));
+  if (bytes.empty()) {
+    // A finish killed between making its log and its first line renamed
+    // nothing: there is no finish to take back, as when there is no log.
+    HeadClose(file);
+    return std::nullopt;
+  }
   if (bytes != start) {
     answer = FinishLogAnswer::kStale;  // read no further
   } else if (!ReadRestOfLog(file, bytes)) {

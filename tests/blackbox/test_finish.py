@@ -252,6 +252,18 @@ class FinishThenUndo(FinishCase):
         self.assertIn(con(FINISH_STALE.decode("cp1251")), undo.stdout)
         self.assertEqual(self.snapshot(), finished)
 
+    def test_an_empty_finish_log_is_no_finish(self):
+        """What a finish killed before its first line leaves: the undo takes
+        the run back and says nothing of that log."""
+        make_files(self, [(b"a.mid", head(b"A", b"B"))])
+        before = self.snapshot()
+        self.assertEqual(self.run_melotrim().status, 0)
+        self.make(FINISH_LOG, b"")
+        undo = self.run_undo()
+        self.assertEqual(undo.status, 0)
+        self.assertNotIn(con(FINISH_STALE.decode("cp1251")), undo.stdout)
+        self.assertEqual(self.snapshot(), before)
+
 
 @unittest.skipIf(harness.WINE, "the kills are of the Linux program")
 class FinishKilled(FinishCase):
@@ -277,14 +289,20 @@ class FinishKilled(FinishCase):
             kills += killed
             with self.subTest(attempt=attempt, killed=killed):
                 self.assertEqual(self.contents(), collections.Counter(before.values()), "nothing lost")
-                if os.path.exists(self.path(FINISH_LOG)):
-                    self.check_renaming_lines(self.content(FINISH_LOG), run_state)
+                # A finish killed between making its log and writing its
+                # first lines leaves the log empty: it renamed nothing.
+                own_log = self.content(FINISH_LOG) if os.path.exists(self.path(FINISH_LOG)) else b""
+                if own_log:
+                    self.check_renaming_lines(own_log, run_state)
+                else:
+                    self.assertEqual(run_state, self.snapshot())
                 if attempt % 2:
                     r = self.run_finish()  # goes on in the same log
                     self.check_finished(r, collections.Counter(before.values()))
                     self.check_renaming_lines(r.log, run_state)
                 undo = self.run_undo()
                 self.assertEqual(undo.status, 0)
+                self.assertNotIn(con(FINISH_STALE.decode("cp1251")), undo.stdout)
                 self.assertEqual(self.snapshot(), before, "the undo gives the folder back exactly")
                 self.assertEqual(self.run_melotrim().status, 0)
                 # The next attempt starts from this run, without a finish log.
