@@ -49,6 +49,25 @@ def missing(kind):
     return None
 
 
+def wait_until_closed(device, seconds=30):
+    """Waits until no process holds `device` open (a FUSE daemon that was
+    serving it ends on its own after the unmount)."""
+    real = os.path.realpath(device)
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if not any(holds(pid, real) for pid in os.listdir("/proc") if pid.isdigit()):
+            return
+        time.sleep(0.05)
+
+
+def holds(pid, path):
+    folder = f"/proc/{pid}/fd"
+    try:
+        return any(os.readlink(os.path.join(folder, fd)) == path for fd in os.listdir(folder))
+    except OSError:  # the process ended, or its descriptors changed meanwhile
+        return False
+
+
 def fill(command, **places):
     return [word.format(**places) for word in command]
 
@@ -87,19 +106,20 @@ class MountedCase(Case):
         self.release()
 
     def unmount(self):
-        """Unmounts the image and leaves its loop device attached."""
-        for _ in range(50):
-            if not os.path.ismount(self.dir):
-                return
-            if subprocess.run(["umount", self.dir], capture_output=True).returncode != 0:
-                time.sleep(0.1)
-
-    def release(self):
+        """Unmounts the image and leaves its loop device attached, let go of:
+        umount returns before a FUSE daemon has written its last blocks and
+        closed the device, which a busy machine shows to a check that reads
+        the device at once."""
         for _ in range(50):
             if not os.path.ismount(self.dir):
                 break
             if subprocess.run(["umount", self.dir], capture_output=True).returncode != 0:
                 time.sleep(0.1)
+        if self.device:
+            wait_until_closed(self.device)
+
+    def release(self):
+        self.unmount()
         if self.device:
             subprocess.run(["losetup", "-d", self.device], capture_output=True)
             self.device = None
