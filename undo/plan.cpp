@@ -44,32 +44,25 @@ void MarkRepeats(std::vector<Item>& items, Key key, bool Item::*repeated, NameIn
   }
 }
 
+// A file's names, as the plan's indexes ask for them by the file's number.
+auto OriginalOf(const UndoPlan& plan) {
+  return [&plan](int f) { return plan.files[static_cast<std::size_t>(f)].original; };
+}
+auto TargetOf(const UndoPlan& plan) {
+  return [&plan](int f) { return plan.files[static_cast<std::size_t>(f)].target; };
+}
+
 }  // namespace
 
 const UndoFile* UndoPlan::FileWithOriginal(std::string_view name) const {
-  int i = by_original.Find(name, [this](int f) { return files[static_cast<std::size_t>(f)].original; });
+  int i = by_original.Find(name, OriginalOf(*this));
   return i < 0 ? nullptr : &files[static_cast<std::size_t>(i)];
 }
 
 const UndoFile* UndoPlan::FileWithTarget(std::string_view name) const {
-  int i = by_target.Find(name, [this](int f) { return files[static_cast<std::size_t>(f)].target; });
+  int i = by_target.Find(name, TargetOf(*this));
   return i < 0 ? nullptr : &files[static_cast<std::size_t>(i)];
 }
-
-namespace {
-
-// Indexes the files of `plan.renamed` by their targets (each target once:
-// the plan's targets repeat no other).
-void IndexTargets(UndoPlan& plan) {
-  plan.by_target = NameIndex(plan.fold);
-  plan.by_target.Reserve(plan.renamed.size());
-  for (std::uint32_t i : plan.renamed) {
-    plan.by_target.Add(static_cast<int>(i), plan.files[i].target,
-                       [&](int f) { return plan.files[static_cast<std::size_t>(f)].target; });
-  }
-}
-
-}  // namespace
 
 void QueuedName(const UndoFile& file, std::string& name) {
   if (!file.queued.empty()) {
@@ -162,8 +155,7 @@ void AddQueuedFiles(UndoPlan& plan, std::vector<Queueing>& queueings) {
   plan.by_original = NameIndex(plan.fold);
   plan.by_original.Reserve(plan.files.size());
   for (std::size_t i = 0; i < plan.files.size(); ++i) {
-    plan.by_original.Add(static_cast<int>(i), plan.files[i].original,
-                         [&](int f) { return plan.files[static_cast<std::size_t>(f)].original; });
+    plan.by_original.Add(static_cast<int>(i), plan.files[i].original, OriginalOf(plan));
   }
 }
 
@@ -214,7 +206,10 @@ void AddRenamedFiles(UndoPlan& plan, std::vector<Renaming>& renamings) {
     file.rename_line = r.line;
     plan.renamed.push_back(static_cast<std::uint32_t>(owner[i]));
   }
-  IndexTargets(plan);
+  // Each target once: the plan's targets repeat no other.
+  plan.by_target = NameIndex(plan.fold);
+  plan.by_target.Reserve(plan.renamed.size());
+  for (std::uint32_t i : plan.renamed) plan.by_target.Add(static_cast<int>(i), plan.files[i].target, TargetOf(plan));
 }
 
 }  // namespace
@@ -313,9 +308,6 @@ int AddFinishSteps(UndoPlan& plan, std::string_view finish_log, NameTest plain_n
     added.push_back(static_cast<std::uint32_t>(owner));
   }
   plan.renamed.insert(plan.renamed.begin(), added.begin(), added.end());
-  for (std::uint32_t i : added) {
-    plan.by_target.Add(static_cast<int>(i), plan.files[i].target,
-                       [&](int f) { return plan.files[static_cast<std::size_t>(f)].target; });
-  }
+  for (std::uint32_t i : added) plan.by_target.Add(static_cast<int>(i), plan.files[i].target, TargetOf(plan));
   return static_cast<int>(added.size());
 }
