@@ -35,26 +35,24 @@ std::optional<FinishLogAnswer> TakeInFinish(UndoPlan& plan, std::string_view run
   RunLogStamp stamp;
   stamp.Add(run_log);
   std::string start = FinishLogStart(stamp);
-  std::optional<FinishLogAnswer> answer;
+  std::optional<FinishLogAnswer> answer = FinishLogAnswer::kTakenIn;
   ReadOn(file, bytes, static_cast<int>(start.size()));
   if (bytes.empty()) {
     // A finish killed between making its log and its first line renamed
     // nothing: there is no finish to take back, as when there is no log.
-    HeadClose(file);
-    return std::nullopt;
-  }
-  if (bytes != start) {
+    answer = std::nullopt;
+  } else if (bytes != start) {
     answer = FinishLogAnswer::kStale;  // read no further
   } else if (!ReadRestOfLog(file, bytes)) {
     answer = FinishLogAnswer::kUnusable;
   }
   HeadClose(file);
-  if (answer) {
+  if (answer != FinishLogAnswer::kTakenIn) {
     bytes = std::string();
     return answer;
   }
   AddFinishSteps(plan, bytes, IsPlainName);
-  return FinishLogAnswer::kTakenIn;
+  return answer;
 }
 
 // The steps of the undo, in order. A failed check throws RunFailure to
