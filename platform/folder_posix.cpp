@@ -45,14 +45,14 @@
 
 using posix_body::FailureCode;
 using posix_body::FindInterruptedStep;
-using posix_body::InterruptedStep;
 using posix_body::FolderNameMax;
 using posix_body::HoldExclusively;
+using posix_body::InterruptedStep;
+using posix_body::KindOfMode;
 using posix_body::LockExclusively;
 using posix_body::LookAt;
 using posix_body::NotRegularErrno;
 using posix_body::OpenLooked;
-using posix_body::KindOfMode;
 using posix_body::PlainEntry;
 using posix_body::ReadFull;
 

@@ -19,10 +19,10 @@ using win32_body::AnsiLeadByte;
 using win32_body::AnsiUpperFold;
 using win32_body::FailureCode;
 using win32_body::FindEntry;
-using win32_body::ReadFull;
 using win32_body::FromNative;
 using win32_body::LastFailure;
 using win32_body::Native;
+using win32_body::ReadFull;
 
 IoResult NativeLogOpen(const char* name, bool empty, NativeHandle& handle) {
   // OPEN_ALWAYS, not CREATE_ALWAYS, and the reparse point itself rather than
@@ -142,10 +142,6 @@ IoResult NativeHeadRead(OpenedFile& file, unsigned char* buffer, int size, int& 
 }
 
 // ---- The undo's services ----
-
-namespace {
-
-}  // namespace
 
 ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResult& failure) {
   WIN32_FIND_DATAA entry;

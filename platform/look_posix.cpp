@@ -23,7 +23,6 @@ using posix_body::ListedKind;
 using posix_body::LockExclusively;
 using posix_body::LookAt;
 using posix_body::NotRegularErrno;
-using posix_body::OpenLooked;
 using posix_body::OpenLookedKeepingAccessTime;
 using posix_body::PlainKind;
 using posix_body::ReadFull;

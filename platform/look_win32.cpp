@@ -15,7 +15,6 @@
 
 using win32_body::AnsiLeadByte;
 using win32_body::AnsiUpperFold;
-using win32_body::FailureCode;
 using win32_body::FindEntry;
 using win32_body::LastFailure;
 using win32_body::ReadFull;
@@ -25,7 +24,6 @@ namespace {
 HANDLE OpenForReading(const std::string& name, DWORD share) {
   return CreateFileA(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
-
 
 std::size_t Utf16Units(const std::string& name) {
   if (name.empty()) return 0;
