@@ -13,6 +13,7 @@
 #include "platform/win32_body.h"
 #include "platform/windows_entry_rules.h"
 #include "vocabulary/failure_codes.h"
+#include "vocabulary/name_rules.h"
 #include "vocabulary/names.h"
 
 using win32_body::AnsiLeadByte;
@@ -110,7 +111,11 @@ void NativeListClose(DirListing& listing) {
   listing.native = kNoHandle;
 }
 
+// A name that Windows may take for a device is never handed to a call that
+// opens or looks up a file (the listing gives no such entry a file's place;
+// these are the last guard): a serial port's open can wait for ever.
 bool NativeFileExists(const std::string& name) {
+  if (IsWindowsDeviceName(name)) return false;
   DWORD attributes = GetFileAttributesA(name.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
@@ -118,9 +123,9 @@ bool NativeFileExists(const std::string& name) {
 bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
   // A colon makes MoveFileA read the name as a drive-relative path ("C: - x.mid"
   // would move the file to another drive's current folder) or as a stream of
-  // another file, and a slash or backslash as a path. Whatever reaches a
-  // rename must stay a name in this folder.
-  if (!IsPlainName(to)) return false;
+  // another file, and a slash or backslash as a path; "nul.mid" may be the
+  // device. Whatever reaches a rename must stay a file's name in this folder.
+  if (IsWindowsDeviceName(from) || !IsPlainName(to)) return false;
   return MoveFileA(from.c_str(), to.c_str()) != 0;  // fails when `to` exists
 }
 
@@ -129,6 +134,7 @@ bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
 void NativeSettleInterruptedRename() {}
 
 IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
+  if (IsWindowsDeviceName(name)) return kFileNotFound;
   SetLastError(ERROR_SUCCESS);
   HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

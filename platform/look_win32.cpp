@@ -21,7 +21,13 @@ using win32_body::ReadFull;
 
 namespace {
 
+// A name that may be a device is never opened (the listing's verdict keeps
+// it from the picture's files; this is the last guard).
 HANDLE OpenForReading(const std::string& name, DWORD share) {
+  if (IsWindowsDeviceName(name)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
   return CreateFileA(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -52,7 +58,7 @@ bool LookAtFolder(std::vector<LookedEntry>& entries) {
 HeadLook LookAtHead(const std::string& name, unsigned char* buffer, int size, int& count, IoResult& failure) {
   count = 0;
   failure = 0;
-  DWORD attributes = GetFileAttributesA(name.c_str());
+  DWORD attributes = IsWindowsDeviceName(name) ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     failure = kAccessDenied;
     return HeadLook::kReadOnly;

@@ -9,8 +9,7 @@
 #include <string>
 #include <string_view>
 
-// The record's name in the working directory, the same on the disk (ASCII).
-constexpr char kRenameRecordName[] = "_mid_rename_wip.txt";
+#include "vocabulary/names.h"  // kRenameRecordName: the record's name, the same on the disk (ASCII)
 
 // The two ways that stand in for the system's no-replace rename.
 enum class StandInWay {

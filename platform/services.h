@@ -136,7 +136,8 @@ std::uint32_t CodeOffset(const void* address);
 // file of this folder. It may not when the system gives it under a name
 // that leads elsewhere or that the program cannot hold exactly, or when it
 // is no plain file or folder of its own: a link (never followed), on Linux a
-// FIFO, a socket or a device. A name holding a byte 0x01 to 0x1F is given
+// FIFO, a socket or a device, on Windows a name that Windows may open as a
+// device ("aux.mid._mlt_", vocabulary/name_rules.h). A name holding a byte 0x01 to 0x1F is given
 // with '?' in their place and may not stand either, so that no CR, LF or
 // escape from a name reaches the console or the log. An entry that may not
 // stand gets no file operation: the passes report it as not found.
@@ -210,8 +211,9 @@ void HeadClose(OpenedFile& file);
 // True when `name` is a plain name of an entry in the working directory, one
 // that the programs make or take: not empty, not "." or "..", no 0x00, no
 // control byte and no '/' (on Windows also no '\' or ':', looked for among
-// the single-byte characters of the ANSI code page). Asks the system
-// nothing (vocabulary/name_rules.h).
+// the single-byte characters of the ANSI code page, no dot or space at its
+// end, which Windows cuts, and no device name such as "con.mid"). Asks the
+// system nothing (vocabulary/name_rules.h).
 bool IsPlainName(std::string_view name);
 
 // What a name stands for in the working directory, the listing's verdict:

@@ -13,7 +13,7 @@ enum class NameRefusal {
   kNone,          // taken
   kNameTooLong,   // the name is longer than the folder takes
   kPathTooLong,   // Windows: the folder's path and the name are longer than MAX_PATH
-  kDeviceName,    // Windows: a reserved device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9), with or without extension
+  kDeviceName,    // Windows: a reserved device name, with or without extension (IsWindowsDeviceName)
   kTrailingDot,   // Windows: a name ending in a dot or a space, which the system cuts off
 };
 

@@ -11,6 +11,7 @@
 #include "platform/services.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/name_fold.h"
+#include "vocabulary/name_rules.h"
 
 namespace win32_body {
 
@@ -36,9 +37,11 @@ inline HANDLE Native(NativeHandle handle) { return reinterpret_cast<HANDLE>(hand
 
 // The entry a name finds, by FindFirstFileA: its attributes, its reparse
 // tag and its real (long) name. A name holding '?' or '*' would be taken
-// as a pattern: no entry has such a name, so it finds none.
+// as a pattern: no entry has such a name, so it finds none; nor does a
+// name that Windows may take for a device ("con.mid"), which is never
+// looked up as a file.
 inline bool FindEntry(const std::string& name, WIN32_FIND_DATAA& entry) {
-  if (name.find_first_of("?*") != std::string::npos) return false;
+  if (name.find_first_of("?*") != std::string::npos || IsWindowsDeviceName(name)) return false;
   HANDLE find = FindFirstFileA(name.c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return false;
   FindClose(find);

@@ -44,7 +44,8 @@ constexpr EntryKind WindowsEntryKind(std::uint32_t attributes, std::uint32_t rep
 // as the listing gave it. True when the entry may stand for a file (or, for
 // a directory, be met as one; the existence test then says no). False for a
 // link, for a name holding '/', '\' or ':' (a "best fit" stand-in that
-// leads out of the folder), and for a name holding a control byte.
+// leads out of the folder), for a name holding a control byte, and for a
+// name that Windows may open as a device (IsWindowsDeviceName).
 bool WindowsEntryMayStand(std::uint32_t attributes, std::uint32_t reparse_tag, std::string_view name,
                           LeadByteTest lead_byte);
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "vocabulary/names.h"
+
 // Does a byte lead a two-byte character of the names' code page? (Windows:
 // IsDBCSLeadByteEx on CP_ACP.) Code page 1251, and every single-byte code
 // page, has none: NoLeadBytes.
@@ -67,17 +69,47 @@ inline bool IsPlainName(std::string_view name, std::string_view path_characters,
 // log reports.
 inline bool SystemTakesWhole(std::string_view name) { return name.find('\0') == std::string_view::npos; }
 
+// Whether Windows takes `name` for a device rather than a file of the
+// folder: the part before its first dot, with the spaces and dots at its
+// end cut off, is CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, COM or
+// LPT with a superscript digit 1 to 3 (code page 1252's bytes 0xB9, 0xB2,
+// 0xB3; code page 1251 gets a best fit, "COM1" or "COM?"), CONIN$ or
+// CONOUT$, ASCII letters without regard to case. "con.mid", "Con .txt" and
+// "COM1" name devices on many versions of Windows (not all: Windows 11
+// frees "con.mid"); a name that may be a device is never opened as a file.
+constexpr bool IsWindowsDeviceName(std::string_view name) {
+  std::string_view base = WindowsCutName(name.substr(0, name.find('.')));
+  constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (std::string_view device : kDevices) {
+    if (base.size() == device.size() && EndsWithIgnoringCase(base, device)) return true;
+  }
+  std::string_view stem = base.substr(0, 3);
+  if (base.size() != 4 || !(EndsWithIgnoringCase(stem, "COM") || EndsWithIgnoringCase(stem, "LPT"))) return false;
+  unsigned char digit = static_cast<unsigned char>(base[3]);
+  return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+}
+
+// A plain name that Windows keeps as it is and opens as a file of the
+// folder: a plain name (IsPlainName) that does not end in a dot or a space
+// (Windows cuts them, and the file made would have another name than the
+// one the logs give) and that names no device.
+inline bool IsWindowsPlainName(std::string_view name, LeadByteTest lead_byte) {
+  return IsPlainName(name, kWindowsPathCharacters, lead_byte) && WindowsCutName(name).size() == name.size() &&
+         !IsWindowsDeviceName(name);
+}
+
 // Whether Windows takes a target made from a file's tags as a file name, as
 // far as the tag scanner leaves anything to refuse: the scanner drops
 // / \ ? < and ", and > ends a tag, which leaves 0x00 to 0x1F, ':', '*' and
-// '|'. Asked for the renaming pass's targets on every platform, so that a
-// folder named on Linux copies to a Windows disk and both programs leave
-// the same folder. The queueing pass and the undo keep the names a folder
+// '|'; and a name that Windows may take for a device. Asked for the
+// renaming pass's targets on every platform, so that a folder named on
+// Linux copies to a Windows disk and both programs leave the same folder. The queueing pass and the undo keep the names a folder
 // has.
 inline bool WindowsTakesTarget(std::string_view target) {
   for (char c : target) {
     unsigned char byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || c == ':' || c == '*' || c == '|') return false;
   }
-  return true;
+  // "Aux. Band - Song.mid": a name Windows may open as a device.
+  return !IsWindowsDeviceName(target);
 }

@@ -11,6 +11,9 @@ constexpr char kLogName[] = "_mid_rename_log.txt";
 constexpr char kUndoLogName[] = "_mid_undo_log.txt";
 // melotrim-finish's own log, which melotrim-undo reads too.
 constexpr char kFinishLogName[] = "_mid_finish_log.txt";
+// The intent record of a stand-in rename step (platform/rename_record.h),
+// which the POSIX body writes and the next start settles.
+constexpr char kRenameRecordName[] = "_mid_rename_wip.txt";
 
 // The suffix of the files the queueing pass takes up (listed as "*.mid").
 constexpr char kMidSuffix[] = ".mid";
@@ -40,4 +43,28 @@ constexpr bool EndsWithIgnoringCase(std::string_view name, std::string_view suff
 // Does `text` end with exactly the bytes of `end`?
 constexpr bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The names the programs keep for themselves: each program opens its file
+// by name, and a log's open empties what stands there. No rule that chooses
+// a name for a user's file may give one of them.
+constexpr std::string_view kKeptNames[] = {kLogName, kFinishLogName, kUndoLogName, kRenameRecordName};
+
+// The name Windows makes of `name`: it cuts the dots and spaces at a name's
+// end, so "_mid_undo_log.txt ." opens "_mid_undo_log.txt".
+constexpr std::string_view WindowsCutName(std::string_view name) {
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+  return name;
+}
+
+// Whether `name` is, or comes to, a name the programs keep: compared as
+// Windows compares names in every folder, after its cut of trailing dots
+// and spaces and ASCII letters without regard to case, also where the
+// folder itself tells case apart (the folder may be copied to Windows).
+constexpr bool IsKeptName(std::string_view name) {
+  std::string_view cut = WindowsCutName(name);
+  for (std::string_view kept : kKeptNames) {
+    if (cut.size() == kept.size() && EndsWithIgnoringCase(cut, kept)) return true;
+  }
+  return false;
 }

@@ -71,10 +71,54 @@ TEST(NameRules, TargetsWindowsRefuses) {
       {"A\tB - C.mid", false},
       {"A\0B - C.mid"s, false},
       {"A\x7f - B.mid", true},
+      {"Aux. Band - Song.mid", false},  // a device on Windows
+      {"Auxx. Band - Song.mid", true},
   };
   for (const auto& c : cases) EXPECT_EQ(WindowsTakesTarget(c.target), c.taken) << c.target;
   EXPECT_TRUE(SystemTakesWhole("a.mid"));
   EXPECT_FALSE(SystemTakesWhole("a\0.mid"s));
+}
+
+TEST(NameRules, DeviceNames) {
+  struct {
+    std::string name;
+    bool device;
+  } cases[] = {
+      {"con", true},          {"CON.mid", true},        {"con.mid._mlt_", true},    {"con .mid", true},
+      {"Con. .mid", true},    {"nul.mid", true},        {"aux.mid._mlt_", true},    {"PRN.txt", true},
+      {"com1.mid", true},     {"COM9.mid", true},       {"lpt1.mid._mlt_", true},   {"LPT9", true},
+      {"com\xb9.mid", true}, {"LPT\xb2.mid", true},    {"lpt\xb3", true},          {"CONIN$.mid", true},
+      {"conout$", true},      {"conx.mid", false},      {"com10.mid", false},       {"com0.mid", false},
+      {"lpt0", false},        {"com\xb4.mid", false},   {"xcon.mid", false},        {" con.mid", false},
+      {"NUL - x.mid", false}, {"Console.mid", false},   {"", false},                {".con", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsWindowsDeviceName(c.name), c.device) << c.name;
+}
+
+TEST(NameRules, WindowsPlainNamesKeepTheirEndAndNameNoDevice) {
+  struct {
+    std::string name;
+    bool plain;
+  } cases[] = {
+      {"a.mid", true},          {"a.mid.", false},  {"a.mid ", false}, {"a. .", false},
+      {"_mid_undo_log.txt ", false}, {"con.mid", false}, {"lpt1", false},  {"a .mid", true},
+      {"a:b.mid", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsWindowsPlainName(c.name, NoLeadBytes), c.plain) << c.name;
+}
+
+TEST(NameRules, NamesTheProgramsKeep) {
+  struct {
+    std::string name;
+    bool kept;
+  } cases[] = {
+      {"_mid_rename_log.txt", true},  {"_mid_finish_log.txt", true}, {"_mid_undo_log.txt", true},
+      {"_mid_rename_wip.txt", true},  {"_MID_UNDO_LOG.TXT", true},   {"_Mid_Rename_Wip.Txt", true},
+      {"_mid_undo_log.txt ", true},   {"_mid_undo_log.txt. .", true}, {"_mid_undo_log.txt (2)", false},
+      {" _mid_undo_log.txt", false},  {"_mid_undo_log.txt.mid", false}, {"_mid_undo_log.tx", false},
+      {"_mid_undo_log.txt._mlt_", false}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsKeptName(c.name), c.kept) << c.name;
 }
 
 }  // namespace
