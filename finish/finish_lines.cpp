@@ -29,7 +29,9 @@ constexpr auto kNoRunLog = Cp866(u8"Журнал _mid_rename_log.txt не най
 constexpr auto kHeldRunLog =
     Cp866(u8"Журнал _mid_rename_log.txt занят: Melotrim работает в этой папке. Ничего не изменено.");
 constexpr auto kUnusableRunLog = Cp866(u8"Журнал _mid_rename_log.txt не подходит: ничего не изменено.");
+constexpr auto kFolderRunLog = Cp866(u8"Журнал _mid_rename_log.txt - папка, а не файл: ничего не изменено.");
 static_assert(kNoRunLog.size == 65 && kHeldRunLog.size == 85 && kUnusableRunLog.size == 59);
+static_assert(kFolderRunLog.size == 66);
 
 // A file's outcomes, after "Q: ".
 constexpr auto kRenamed = Cp866(u8"переименован в \"");  // + F + " (or the copy's remark)
@@ -71,6 +73,7 @@ void WriteFinishBanner(TextChannel& console) {
 void WriteRunLogAnswer(TextChannel& console, RunLogAnswer answer) {
   switch (answer) {
     case RunLogAnswer::kMissing: WriteLine(console, kNoRunLog); break;
+    case RunLogAnswer::kDirectory: WriteLine(console, kFolderRunLog); break;
     case RunLogAnswer::kHeld: WriteLine(console, kHeldRunLog); break;
     case RunLogAnswer::kEmpty:
     case RunLogAnswer::kNotALog:

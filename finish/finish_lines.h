@@ -28,8 +28,8 @@ void WriteFinishBanner(TextChannel& console);
 
 // The run's log gives no names to go by (TakeRunLog): one line on the
 // console, nothing renamed, no log of the finish's own written. A log that
-// is missing and one held (by melotrim or melotrim-undo) have lines of
-// their own; every other (empty, not a log of this version, a link, too
+// is missing, a folder of its name and one held (by melotrim or
+// melotrim-undo) have lines of their own; every other (empty, not a log of this version, a link, too
 // large) is unusable.
 void WriteRunLogAnswer(TextChannel& console, RunLogAnswer answer);
 

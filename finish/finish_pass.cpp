@@ -86,13 +86,16 @@ class Finisher {
     Left(queued, LeftReason::kRefused, {});
   }
 
-  // Whether `name` is not to be given to the file at `queued`: an entry
-  // stands there (as the folder finds names), or the run's log names it for
-  // another file (an original or a target), so that the undo never has to
-  // tell two files apart there. The file's own original, which the run
+  // Whether `name` is not to be given to the file at `queued`: the
+  // programs keep it, an entry stands there (as the folder finds names), or
+  // the run's log names it for another file (an original or a target), so
+  // that the undo never has to tell two files apart there. The file's own original, which the run
   // queued it from, is its own to get back.
   bool Taken(std::string_view name, const std::string& queued) {
-    // The log first: it asks the system nothing.
+    // A name the programs keep for a file of their own ("_mid_undo_log.txt",
+    // as Windows finds it) would be emptied by that program's next start.
+    if (IsKeptName(name)) return true;
+    // The log next: it asks the system nothing.
     if (run_.FileWithTarget(name) != nullptr) return true;
     if (const UndoFile* owner = run_.FileWithOriginal(name)) {
       QueuedName(*owner, own_queued_);

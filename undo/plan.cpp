@@ -44,6 +44,11 @@ void MarkRepeats(std::vector<Item>& items, Key key, bool Item::*repeated, NameIn
   }
 }
 
+// Whether the undo may touch a name the logs give: a plain name of this
+// folder (the platform's test) that is none of the names the programs keep
+// for their own files, which a hand-edited log could otherwise hand over.
+bool MayTouch(NameTest plain_name, std::string_view name) { return plain_name(name) && !IsKeptName(name); }
+
 // A file's names, as the plan's indexes ask for them by the file's number.
 auto OriginalOf(const UndoPlan& plan) {
   return [&plan](int f) { return plan.files[static_cast<std::size_t>(f)].original; };
@@ -114,7 +119,7 @@ LogSteps ReadSteps(std::string_view log, NameTest plain_name, std::vector<LineNo
       case LineKind::kQueued:
         in_place = !renaming_pass;
         if (!in_place) break;
-        if (EndsWithIgnoringCase(line.name, kMidSuffix) && plain_name(line.name)) {
+        if (EndsWithIgnoringCase(line.name, kMidSuffix) && MayTouch(plain_name, line.name)) {
           steps.queueings.push_back({line.name, number, false});
         } else {
           AddNote(notes, number, SkipReason::kRefused);
@@ -124,8 +129,8 @@ LogSteps ReadSteps(std::string_view log, NameTest plain_name, std::vector<LineNo
         in_place = renaming_pass;
         if (!in_place) break;
         bool refused = !EndsWithIgnoringCase(line.name, kQueueSuffix) ||
-                       !EndsWithIgnoringCase(line.target, kMidSuffix) || !plain_name(line.name) ||
-                       !plain_name(line.target);
+                       !EndsWithIgnoringCase(line.target, kMidSuffix) || !MayTouch(plain_name, line.name) ||
+                       !MayTouch(plain_name, line.target);
         steps.renamings.push_back({line.name, line.target, number, refused, refused});
         if (refused) AddNote(notes, number, SkipReason::kRefused);
         break;
@@ -237,8 +242,10 @@ struct FinishRenaming {
 
 // The finish log's renamings that stand, in line order: every one that no
 // failure line followed, the last one from each queued name and to each
-// name.
-std::vector<FinishRenaming> StandingRenamings(std::string_view log, NameTest plain_name, const NameFold& fold) {
+// name. A standing renaming whose names the undo may not touch gives no
+// step: its line goes to `refused`.
+std::vector<FinishRenaming> StandingRenamings(std::string_view log, NameTest plain_name, const NameFold& fold,
+                                              std::vector<int>& refused) {
   std::vector<FinishRenaming> renamings;
   std::string_view rest = log;
   int number = 0;
@@ -272,17 +279,22 @@ std::vector<FinishRenaming> StandingRenamings(std::string_view log, NameTest pla
     bool queued_new = queued_seen.Add(i, r.queued, queued_of);
     bool target_new = target_seen.Add(i, r.target, target_of);
     if (!queued_new || !target_new) continue;
-    if (!EndsWithIgnoringCase(r.queued, kQueueSuffix) || !plain_name(r.queued) || !plain_name(r.target)) continue;
+    if (!EndsWithIgnoringCase(r.queued, kQueueSuffix) || !MayTouch(plain_name, r.queued) ||
+        !MayTouch(plain_name, r.target)) {
+      refused.push_back(r.line);
+      continue;
+    }
     standing.push_back(r);
   }
   std::reverse(standing.begin(), standing.end());
+  std::reverse(refused.begin(), refused.end());
   return standing;
 }
 
 }  // namespace
 
 int AddFinishSteps(UndoPlan& plan, std::string_view finish_log, NameTest plain_name) {
-  std::vector<FinishRenaming> standing = StandingRenamings(finish_log, plain_name, plan.fold);
+  std::vector<FinishRenaming> standing = StandingRenamings(finish_log, plain_name, plan.fold, plan.finish_refused);
   // The queued names the run renamed from: a file there now is another file.
   // A file the run renamed has its queued name from its renaming line.
   auto queued_of = [&](int i) { return plan.files[static_cast<std::size_t>(i)].queued; };

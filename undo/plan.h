@@ -53,6 +53,7 @@ struct UndoPlan {
   NameIndex by_original;                    // files with an original, found by it
   NameIndex by_target;                      // files with a target, found by it
   std::vector<LineNote> notes;              // in line order, runs of lines joined
+  std::vector<int> finish_refused;          // lines of the finish's log whose names the undo may not touch
 
   // The file whose original name is `name` (compared as the platform
   // compares names), or nullptr.
@@ -66,7 +67,8 @@ struct UndoPlan {
 using NameTest = bool (*)(std::string_view name);
 
 // Makes the plan from a whole log that starts with the header line
-// (ReadLogStart gives kUsable). Every name is checked with `plain_name`;
+// (ReadLogStart gives kUsable). Every name is checked with `plain_name`, and
+// a name the programs keep for their own files is refused as well;
 // names compare through `fold`, so that two lines that name one entry in
 // different letter case repeat each other where the platform ignores case.
 UndoPlan MakePlan(std::string_view log, NameTest plain_name, const NameFold& fold);
@@ -80,9 +82,10 @@ UndoPlan MakePlan(std::string&& log, NameTest plain_name, const NameFold& fold) 
 // "не переименован" line follows gave no step; of several renamings from
 // one queued name, or to one name, the last stands (a finish started again
 // after an undo). A renaming that would give a file a second target, or
-// give a target the run gave, and names that are not plain names of this
-// folder, give no step. Finish steps come first in `renamed`: the finish
-// came after the run. Returns the number of steps added.
+// give a target the run gave, gives no step; nor does one whose names are
+// not plain names of this folder, or are names the programs keep
+// (IsKeptName): its line goes to `finish_refused`, in line order. Finish
+// steps come first in `renamed`: the finish came after the run. Returns the number of steps added.
 int AddFinishSteps(UndoPlan& plan, std::string_view finish_log, NameTest plain_name);
 int AddFinishSteps(UndoPlan& plan, std::string&& finish_log, NameTest plain_name) = delete;
 

@@ -18,7 +18,8 @@
 
 // What a run's log that gives no plan is.
 enum class RunLogAnswer {
-  kMissing,   // no file of the log's name, or a directory of that name
+  kMissing,   // no entry of the log's name
+  kDirectory, // a directory of that name
   kEmpty,     // the file holds no byte
   kNotALog,   // its first line is no header of this version's log, or it is no regular file
   kHeld,      // another running program (melotrim) holds it
@@ -34,8 +35,8 @@ inline std::optional<RunLogAnswer> TakeRunLog(OpenedFile& file, std::string& byt
   IoResult failure = 0;
   switch (ReadOpen(file, kLogName, failure)) {
     case ReadOpenOutcome::kOpened: break;
-    case ReadOpenOutcome::kMissing:
-    case ReadOpenOutcome::kDirectory: return RunLogAnswer::kMissing;
+    case ReadOpenOutcome::kMissing: return RunLogAnswer::kMissing;
+    case ReadOpenOutcome::kDirectory: return RunLogAnswer::kDirectory;
     case ReadOpenOutcome::kLink: return RunLogAnswer::kLink;
     case ReadOpenOutcome::kNotAFile: return RunLogAnswer::kNotALog;
     case ReadOpenOutcome::kHeld: return RunLogAnswer::kHeld;

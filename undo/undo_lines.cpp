@@ -60,6 +60,9 @@ constexpr auto kRepeated = Both(u8": повтор, пропущена");
 constexpr auto kDirectory = Both(u8": имя папки, пропущена");
 static_assert(kLine.log.size == 7 && kUnreadable.log.size == 25 && kRefused.log.size == 29);
 static_assert(kRepeated.log.size == 19 && kDirectory.log.size == 22);
+// A line of melotrim-finish's log that gives no step: kFinishLine + N + kRefused.
+constexpr auto kFinishLine = Both(u8"Журнал _mid_finish_log.txt, строка ");
+static_assert(kFinishLine.log.size == 35);
 
 // The closing line: "Итого: возвращено N, уже на месте N, оставлено N, пропущено строк N."
 constexpr auto kTotal = Both(u8"Итого: возвращено ");
@@ -85,7 +88,8 @@ void WriteUndoLogHeader(TextChannel& log) { WriteLine(log, kUndoLogHeader); }
 
 void WriteRunLogAnswer(UndoOutput& out, RunLogAnswer answer) {
   switch (answer) {
-    case RunLogAnswer::kMissing: WriteWholeLine(out, kNoLog); break;
+    case RunLogAnswer::kMissing:
+    case RunLogAnswer::kDirectory: WriteWholeLine(out, kNoLog); break;
     case RunLogAnswer::kEmpty: WriteWholeLine(out, kEmptyLog); break;
     case RunLogAnswer::kNotALog: WriteWholeLine(out, kForeignLog); break;
     case RunLogAnswer::kHeld: WriteWholeLine(out, kHeldLog); break;
@@ -111,6 +115,14 @@ void WriteSkippedLine(UndoOutput& out, int line, SkipReason why) {
     case SkipReason::kRepeated: Write(out, kRepeated); break;
     case SkipReason::kDirectory: Write(out, kDirectory); break;
   }
+  EndLine(out);
+  ++out.skipped;
+}
+
+void WriteSkippedFinishLine(UndoOutput& out, int line) {
+  Write(out, kFinishLine);
+  WriteNumber(out, line);
+  Write(out, kRefused);
   EndLine(out);
   ++out.skipped;
 }

@@ -21,7 +21,7 @@ struct UndoOutput : BothChannels {
   int back = 0;     // files that went back to the names they had before the run
   int already = 0;  // files that were back already
   int left = 0;     // files that keep the names they have
-  int skipped = 0;  // lines of the run's log that gave no step
+  int skipped = 0;  // lines of the run's log, and refused lines of the finish's, that gave no step
 };
 
 // The banner, on the console alone, ending with the line that asks for Enter.
@@ -47,6 +47,13 @@ void WriteFinishLogAnswer(UndoOutput& out, FinishLogAnswer answer);
 // A line of the run's log that gives no step: "Строка N: <why>, пропущена".
 // True when line N of the run's log is as `why` says; nothing is done after it.
 void WriteSkippedLine(UndoOutput& out, int line, SkipReason why);
+
+// A line of melotrim-finish's log whose names the undo may not touch (a
+// path, a control byte, a name the programs keep): "Журнал
+// _mid_finish_log.txt, строка N: недопустимое имя, пропущена". True when
+// line N of that log names such a name in a renaming that would otherwise
+// stand; the file it names is left where it is.
+void WriteSkippedFinishLine(UndoOutput& out, int line);
 
 // A step's line: the name N it starts from (T for the first step, Q for the
 // second, Q also when the first step is a file's last), written and shown

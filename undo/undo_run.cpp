@@ -80,6 +80,7 @@ void UndoSteps(TextChannel& console, LineInput& input, TextChannel& log) {
     if (std::optional<FinishLogAnswer> finish = TakeInFinish(plan, bytes, finish_bytes)) {
       WriteFinishLogAnswer(out, *finish);
     }
+    for (int line : plan.finish_refused) WriteSkippedFinishLine(out, line);
     TakeBack(out, plan, lookups);
     WriteTotal(out);
   }

@@ -92,6 +92,7 @@ TEST(FinishLog, StepsJoinTheRunsPlan) {
     const char* what;
     std::string finish;
     std::vector<Step> steps;  // finish steps first, then the run's
+    std::vector<int> refused = {};  // lines of the finish's log the undo says it refuses
   };
   const Step run_b{"b.mid", "b.mid._mlt_", "B - b.mid", false};
   const std::vector<Case> cases = {
@@ -112,8 +113,16 @@ TEST(FinishLog, StepsJoinTheRunsPlan) {
        {{"", "old.mid._mlt_", "X.mid", true}, run_b}},
       {"not a second target for a file the run renamed", Renaming("b.mid._mlt_", "b.mid"), {run_b}},
       {"not a target the run gave", Renaming("a.mid._mlt_", "B - b.mid"), {run_b}},
-      {"not a name that leads out of the folder", Renaming("a.mid._mlt_", "../a.mid"), {run_b}},
-      {"not from a name that is not queued", Renaming("a.mid", "c.mid"), {run_b}},
+      {"not a name that leads out of the folder", Renaming("a.mid._mlt_", "../a.mid"), {run_b}, {1}},
+      {"not a name with a control byte", Renaming("a.mid._mlt_", "A\x1b[2J.mid") + Renaming("x\r._mlt_", "x"),
+       {run_b}, {1, 2}},
+      // A log written by hand, or by a finish that gave them: the undo would
+      // take its own log, or the run's, for the file.
+      {"not a name the programs keep",
+       Renaming("a.mid._mlt_", "_MID_UNDO_LOG.TXT") + Renaming("old.mid._mlt_", "_mid_rename_log.txt .") +
+           Renaming("c.mid._mlt_", "c.mid"),
+       {{"", "c.mid._mlt_", "c.mid", true}, run_b}, {1, 2}},
+      {"not from a name that is not queued", Renaming("a.mid", "c.mid"), {run_b}, {1}},
       {"a last line cut short gives nothing", Renaming("a.mid._mlt_", "a.mid").substr(0, 20), {run_b}},
   };
   for (const Case& c : cases) {
@@ -122,6 +131,7 @@ TEST(FinishLog, StepsJoinTheRunsPlan) {
     std::string finish = c.finish;
     AddFinishSteps(plan, finish, Plain);
     EXPECT_EQ(Steps(plan), c.steps);
+    EXPECT_EQ(plan.finish_refused, c.refused);
     for (std::uint32_t i : plan.renamed) EXPECT_EQ(plan.FileWithTarget(plan.files[i].target), &plan.files[i]);
   }
 }
