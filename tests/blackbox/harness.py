@@ -196,12 +196,17 @@ class Case(unittest.TestCase):
     def mkdir(self, name):
         os.mkdir(self.path(name))
 
+    def listed(self):
+        """The folder's entries as the disk names them (a case on a FUSE
+        image leaves out the names its daemon makes of its own)."""
+        return os.listdir(self.dir.encode())
+
     def names(self):
-        return sorted(self.program_name(n) for n in os.listdir(self.dir.encode()))
+        return sorted(self.program_name(n) for n in self.listed())
 
     def disk_names(self):
         """The names as the disk holds them (UTF-8, or any bytes)."""
-        return sorted(os.listdir(self.dir.encode()))
+        return sorted(self.listed())
 
     def make_on_disk(self, disk, content=b""):
         """A file named by its disk name as it stands."""

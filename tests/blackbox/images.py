@@ -27,8 +27,20 @@ KINDS = {
                                ["lowntfs-3g", "-o", "ignore_case", "{device}", "{folder}"]),
     # ext4 through FUSE, which takes a name longer than 255 bytes and breaks
     # the folder.
-    "fuse2fs": (["mkfs.ext4", "-q", "-F", "{image}"], ["fuse2fs", "{device}", "{folder}"]),
+    "fuse2fs": (["mkfs.ext4", "-q", "-F", "{image}"], ["fuse2fs", "-o", "hard_remove", "{device}", "{folder}"]),
 }
+
+# A FUSE file system renames a file that is unlinked while a descriptor on
+# it is still open, and removes it at the descriptor's release, which the
+# kernel hands to the daemon asynchronously after close(): a listing right
+# after a program wrote, closed and unlinked a file (the intent record of a
+# stand-in rename) may still show it under the daemon's own name. libfuse
+# names it ".fuse_hidden…", lowntfs-3g ".ghost-ntfs-3g-…". fuse2fs takes
+# libfuse's hard_remove, which removes at once; exfat-fuse, ntfs-3g and
+# lowntfs-3g accept the option and still make the name (tried here). So
+# the image cases' listings pass over these names: a user never sees them
+# for long, and no program makes them.
+FUSE_OWN_NAMES = (b".fuse_hidden", b".ghost-ntfs-3g-")
 IMAGE_SIZE = 16 * 1024 * 1024
 
 
@@ -125,5 +137,5 @@ class MountedCase(Case):
             self.device = None
         shutil.rmtree(self.outer, ignore_errors=True)
 
-    def names(self):
-        return sorted(self.program_name(n) for n in os.listdir(self.dir.encode()))
+    def listed(self):
+        return [n for n in os.listdir(self.dir.encode()) if not n.startswith(FUSE_OWN_NAMES)]

@@ -131,7 +131,7 @@ def check_kills(case, env, program, undo_program, reset):
 
 def check_folder(case):
     files = {}
-    for disk in os.listdir(case.dir.encode()):
+    for disk in case.listed():
         st = os.lstat(os.path.join(case.dir.encode(), disk))
         if stat.S_ISDIR(st.st_mode) or disk in (LOG_NAME.encode(), UNDO_LOG.encode()):
             continue  # lost+found; the logs, which a killed run leaves empty
