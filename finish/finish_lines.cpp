@@ -83,7 +83,7 @@ void WriteRunLogAnswer(TextChannel& console, RunLogAnswer answer) {
 }
 
 void WriteFinishName(FinishOutput& out, const std::string& queued) {
-  Check(ChannelWrite(out.console, queued));
+  WriteConsoleName(out.console, queued);
   Check(ChannelWrite(out.console, kSeparator));
   Check(ChannelEndWrite(out.console));
 }
@@ -104,7 +104,7 @@ void WriteLeft(FinishOutput& out, const std::string& queued, LeftReason reason, 
     case LeftReason::kNoName: Write(out, kNoName); break;
     case LeftReason::kRefused:
       Write(out, kRefused);
-      WriteBoth(out, name);
+      WriteBothName(out, name);
       WriteBoth(out, "\"");
       break;
   }
@@ -136,10 +136,10 @@ void WriteNotRenamed(FinishOutput& out, const std::string& queued, const std::st
 
 void WriteRenamed(FinishOutput& out, const std::string& to, std::string_view copy_of) {
   Check(ChannelWrite(out.console, kRenamed));
-  Check(ChannelWrite(out.console, to));
+  WriteConsoleName(out.console, to);
   if (!copy_of.empty()) {
     Check(ChannelWrite(out.console, kCopy));
-    Check(ChannelWrite(out.console, copy_of));
+    WriteConsoleName(out.console, copy_of);
   }
   Check(ChannelWrite(out.console, "\""));
   Check(ChannelLineEnd(out.console));

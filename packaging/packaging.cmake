@@ -168,7 +168,11 @@ is started in, to 'Artist - Title.mid', after the artist tag <S:...> and the
 title tag <T:...> in the first 1024 bytes of each file. It never overwrites
 a file: a file without tags, or whose new name is taken, keeps a temporary
 name that the next run takes up again. Every step is reported in Russian on
-the console and in a log, with the code pages of the Windows program.
+the console and in a log, with the code pages of the Windows program; a
+terminal gets the console's text in UTF-8.
+.
+melotrim-preview shows first, changing nothing, what melotrim and then
+melotrim-finish would do with each file of the folder.
 .
 melotrim-finish gives every file that a run left queued a name: its tags'
 name with the first free number, (2), (3), ..., where that is taken, or

@@ -24,6 +24,32 @@ inline void ReportName(TextChannel& console, TextChannel& log, const std::string
   Check(ChannelEndWrite(log));
 }
 
+// A name on the console of a companion (the undo, the finish, the preview):
+// its code page 1251 bytes written as the code page 866 bytes of the same
+// characters (a character code page 866 lacks as '?'), so that the
+// console shows "Кино - Группа крови.mid" as it reads in the log. melotrim
+// itself writes a name's bytes as they are (ReportName).
+inline void WriteConsoleName(TextChannel& console, std::string_view name) {
+  char shown[kChannelBufferSize];
+  while (!name.empty()) {
+    std::size_t n = name.size() < sizeof shown ? name.size() : sizeof shown;
+    for (std::size_t i = 0; i < n; ++i) shown[i] = static_cast<char>(kCp1251To866.table[static_cast<unsigned char>(name[i])]);
+    Check(ChannelWrite(console, std::string_view(shown, n)));
+    name.remove_prefix(n);
+  }
+}
+
+// ReportName for a companion: the name on the console as WriteConsoleName
+// shows it, in the log as it is.
+inline void ReportShownName(TextChannel& console, TextChannel& log, const std::string& name) {
+  WriteConsoleName(console, name);
+  Check(ChannelWrite(console, kSeparator));
+  Check(ChannelEndWrite(console));
+  Check(ChannelWrite(log, name));
+  Check(ChannelWrite(log, kSeparator));
+  Check(ChannelEndWrite(log));
+}
+
 // A fixed text and a line end on one channel, each checked.
 inline void WriteLine(TextChannel& channel, std::string_view text) {
   Check(ChannelWrite(channel, text));
@@ -75,6 +101,13 @@ inline void Write(BothChannels& out, const BothPages<N>& text) {
 }
 
 inline void WriteBoth(BothChannels& out, std::string_view bytes) { WriteBoth(out.console, out.log, bytes); }
+
+// A name on both channels: on the console as WriteConsoleName shows it, in
+// the log as it is.
+inline void WriteBothName(BothChannels& out, std::string_view name) {
+  WriteConsoleName(out.console, name);
+  Check(ChannelWrite(out.log, name));
+}
 
 inline void WriteNumber(BothChannels& out, long number) { WriteBothNumber(out.console, out.log, number); }
 

@@ -15,6 +15,7 @@
 #include "platform/native.h"
 #include "platform/posix_body.h"
 #include "platform/services.h"
+#include "vocabulary/codepage.h"
 #include "vocabulary/failure_codes.h"
 
 using posix_body::FailureCode;
@@ -45,6 +46,54 @@ bool WaitUntilReady(NativeHandle handle, short events) {
   return rc > 0;
 }
 
+// Whether standard output is a terminal, found once at the start. A
+// terminal on Debian speaks UTF-8, and the console's text is code page 866
+// (the Windows console's bytes): on a terminal each byte goes out as its
+// character's UTF-8 form, at this lowest layer, so that the channel's
+// 256-byte blocks and every rule above stay as they are. To a pipe or a
+// file the bytes go out as they are. Process-wide, as standard output is;
+// no locale and no environment variable is read for it.
+bool output_is_terminal = false;
+
+// Hands `size` bytes to the system as they are. Returns the number written.
+int WriteRaw(int fd, const unsigned char* bytes, int size) {
+  int done = 0;
+  while (done < size) {
+    ssize_t n = write(fd, bytes + done, static_cast<std::size_t>(size - done));
+    if (n < 0 && errno == EINTR) continue;  // nothing written: a signal came first
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitUntilReady(fd, POLLOUT)) continue;
+    if (n <= 0) break;  // an error, or a device that takes nothing: the write is short
+    done += static_cast<int>(n);
+  }
+  return done;
+}
+
+// Writes code page 866 bytes to the terminal as UTF-8, a channel's block at
+// a time. Returns how many of the code page bytes went out whole: a short
+// write is counted in the channel's own bytes.
+int WriteAsUtf8(int fd, const unsigned char* bytes, int size) {
+  constexpr int kPiece = kChannelBufferSize;
+  unsigned char utf8[kPiece * 3];
+  int ends[kPiece];  // after each code page byte, the UTF-8 bytes made so far
+  int done = 0;
+  while (done < size) {
+    int take = size - done < kPiece ? size - done : kPiece;
+    int made = 0;
+    for (int i = 0; i < take; ++i) {
+      made += Cp866ToUtf8(bytes[done + i], utf8 + made);
+      ends[i] = made;
+    }
+    int written = WriteRaw(fd, utf8, made);
+    if (written < made) {
+      int whole = 0;
+      while (whole < take && ends[whole] <= written) ++whole;
+      return done + whole;
+    }
+    done += take;
+  }
+  return done;
+}
+
 }  // namespace
 
 void NativeStandardHandles(NativeHandle& output, bool& output_device, NativeHandle& input) {
@@ -58,6 +107,7 @@ void NativeStandardHandles(NativeHandle& output, bool& output_device, NativeHand
   output = output_closed ? kNoHandle : 1;
   struct stat st;
   output_device = !output_closed && fstat(1, &st) == 0 && S_ISCHR(st.st_mode);
+  output_is_terminal = output_device && isatty(1) == 1;
   input = input_closed ? kNoHandle : 0;
 }
 
@@ -67,15 +117,8 @@ std::uint32_t CodeOffset(const void* address) {
 }
 
 int NativeWrite(NativeHandle handle, const unsigned char* bytes, int size) {
-  int done = 0;
-  while (done < size) {
-    ssize_t n = write(static_cast<int>(handle), bytes + done, static_cast<std::size_t>(size - done));
-    if (n < 0 && errno == EINTR) continue;  // nothing written: a signal came first
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitUntilReady(handle, POLLOUT)) continue;
-    if (n <= 0) break;  // an error, or a device that takes nothing: the write is short
-    done += static_cast<int>(n);
-  }
-  return done;
+  int fd = static_cast<int>(handle);
+  return fd == 1 && output_is_terminal ? WriteAsUtf8(fd, bytes, size) : WriteRaw(fd, bytes, size);
 }
 
 IoResult NativeRead(NativeHandle handle, unsigned char* bytes, int size, int& count) {

@@ -23,7 +23,9 @@
 
 // Hands `size` bytes to the system. Returns the number of bytes written;
 // fewer than `size` is a failure. A standard output left non-blocking by the
-// parent is waited for, not failed.
+// parent is waited for, not failed. POSIX: on standard output that is a
+// terminal, the console's code page 866 bytes go out as UTF-8, and the
+// count is of the bytes handed in whose characters went out whole.
 int NativeWrite(NativeHandle handle, const unsigned char* bytes, int size);
 
 // One read of up to `size` bytes. Returns 0 with `count` bytes (0 at the end

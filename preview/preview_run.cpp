@@ -181,12 +181,13 @@ std::vector<Prediction> Predict(const Picture& picture) {
 
 void Write(TextChannel& console, std::string_view text) { Check(ChannelWrite(console, text)); }
 
-// A name as a line shows it: control bytes as '?'.
+// A name as a line shows it: control bytes as '?', the characters in code
+// page 866 (WriteConsoleName).
 void WriteName(TextChannel& console, std::string_view name) {
-  if (!HoldsControlByte(name)) return Write(console, name);
+  if (!HoldsControlByte(name)) return WriteConsoleName(console, name);
   std::string shown(name);
   MaskControlBytes(shown);
-  Write(console, shown);
+  WriteConsoleName(console, shown);
 }
 
 void WriteNumber(TextChannel& console, long long n) { Write(console, std::to_string(n)); }

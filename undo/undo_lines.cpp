@@ -127,25 +127,25 @@ void WriteSkippedFinishLine(UndoOutput& out, int line) {
   ++out.skipped;
 }
 
-void WriteStepName(UndoOutput& out, const std::string& name) { ReportName(out.console, out.log, name); }
+void WriteStepName(UndoOutput& out, const std::string& name) { ReportShownName(out.console, out.log, name); }
 
 void WriteStepOutcome(UndoOutput& out, StepOutcome outcome, const std::string& to) {
   switch (outcome) {
     case StepOutcome::kRenamedBack:
       Write(out, kBack);
-      WriteBoth(out, to);
+      WriteBothName(out, to);
       WriteBoth(out, "\"");
       break;
     case StepOutcome::kAlreadyBack: Write(out, kAlreadyBack); break;
     case StepOutcome::kNotFound: Write(out, kGone); break;
     case StepOutcome::kTaken:
       Write(out, kTaken);
-      WriteBoth(out, to);
+      WriteBothName(out, to);
       Write(out, kTakenEnd);
       break;
     case StepOutcome::kFailed:
       Write(out, kFailed);
-      WriteBoth(out, to);
+      WriteBothName(out, to);
       WriteBoth(out, "\"!");
       break;
   }

@@ -113,6 +113,76 @@ inline constexpr char16_t kCp1251Upper[128] = {
 };
 static_assert(kCp1251Upper[0xC0 - 0x80] == 0x0410 && kCp1251Upper[0xFF - 0x80] == 0x044F);
 
+// ---- Code page 866 at run time ----
+
+// The character of each code page 866 byte from 0x80 on (index: byte -
+// 0x80), as Windows maps it. The bytes below 0x80 are ASCII.
+inline constexpr char16_t kCp866Upper[128] = {
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+    0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
+};
+static_assert(kCp866Upper[0x80 - 0x80] == 0x0410 && kCp866Upper[0xFF - 0x80] == 0x00A0);
+
+// The UTF-8 form of one code page 866 byte, into `out`; returns its length
+// (1 to 3). A Linux terminal shows the console's text so.
+constexpr int Cp866ToUtf8(unsigned char byte, unsigned char out[3]) {
+  char32_t c = byte < 0x80 ? byte : kCp866Upper[byte - 0x80];
+  if (c < 0x80) {
+    out[0] = static_cast<unsigned char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+    out[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+  out[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+  out[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  return 3;
+}
+
+namespace codepage_detail {
+
+struct ByteMap {
+  unsigned char table[256];
+};
+
+consteval ByteMap MakeCp1251To866() {
+  ByteMap map{};
+  for (int byte = 0; byte < 256; ++byte) {
+    map.table[byte] = byte < 0x80 ? static_cast<unsigned char>(byte) : static_cast<unsigned char>('?');
+    if (byte < 0x80) continue;
+    for (int other = 0x80; other < 256; ++other) {
+      if (kCp866Upper[other - 0x80] == kCp1251Upper[byte - 0x80]) map.table[byte] = static_cast<unsigned char>(other);
+    }
+  }
+  return map;
+}
+
+}  // namespace codepage_detail
+
+// Each code page 1251 byte's code page 866 byte: the same character, or
+// '?' where code page 866 lacks it (Ђ, ‚, €, ...). The companions show
+// names on the console so.
+inline constexpr codepage_detail::ByteMap kCp1251To866 = codepage_detail::MakeCp1251To866();
+static_assert(kCp1251To866.table[0xC0] == 0x80 && kCp1251To866.table[0xFF] == 0xEF && kCp1251To866.table[0xA8] == 0xF0);
+static_assert(kCp1251To866.table[0x80] == '?' && kCp1251To866.table[0xA0] == 0xFF && kCp1251To866.table['a'] == 'a');
+
 // A fixed text in both code pages: 866 for the console, 1251 for a log.
 template <std::size_t N>
 struct BothPages {

@@ -91,6 +91,18 @@ def con(text):
     return text.encode("cp866")
 
 
+def console_name(name):
+    """A name (code page 1251 bytes) as a companion's console shows it: the
+    code page 866 bytes of its characters, '?' where 866 lacks one."""
+    return "".join(CP1251_CHARS[b] for b in name).encode("cp866", "replace")
+
+
+def name_from_console(shown):
+    """The code page 1251 name that a companion's console shows as `shown`
+    (every name of the cases is one code page 866 holds)."""
+    return shown.decode("cp866").encode("cp1251")
+
+
 def log(text):
     """A log text: code page 1251 bytes."""
     return text.encode("cp1251")

@@ -4,7 +4,7 @@ import os
 import stat
 
 import harness
-from harness import CRLF, Case, con, head
+from harness import CRLF, Case, con, head, name_from_console
 
 WILL_RENAME = con('будет переименован в "')
 TIE = con("один из файлов ")
@@ -59,9 +59,9 @@ def finish_name(outcome, queued):
     if outcome is None or outcome.startswith(STAYS):
         return queued
     if outcome.startswith(FINISH_ORIGINAL):
-        return outcome[len(FINISH_ORIGINAL):].split(b'"', 1)[0]
+        return name_from_console(outcome[len(FINISH_ORIGINAL):].split(b'"', 1)[0])
     if outcome.startswith(WILL_RENAME):
-        return outcome[len(WILL_RENAME):].split(b'"', 1)[0]
+        return name_from_console(outcome[len(WILL_RENAME):].split(b'"', 1)[0])
     raise AssertionError(outcome)
 
 
@@ -113,7 +113,7 @@ class Preview(Case):
                 part = finish if finish is not None else {}
             elif b": " in line:
                 name, outcome = line.split(b": ", 1)
-                part[name] = outcome
+                part[name_from_console(name)] = outcome
         return lines, r.stdout
 
     def test_what_the_preview_says_the_run_does(self):
@@ -141,11 +141,12 @@ class Preview(Case):
                 continue
             queued = name if name.endswith(b"._mlt_") else name + b"._mlt_"
             if outcome.startswith(WILL_RENAME):
-                final = outcome[len(WILL_RENAME):-1]
+                final = name_from_console(outcome[len(WILL_RENAME):-1])
             elif outcome.startswith(TIE):
                 members, rest = outcome[len(TIE):].split(TIE_GETS, 1)
                 target = rest.split(b'"', 1)[0]
-                ties.append((frozenset(members.split(b", ")), target))
+                ties.append((frozenset(name_from_console(m) for m in members.split(b", ")),
+                             name_from_console(target)))
                 continue
             elif outcome.startswith(STAYS):
                 final = finish_name(finish.get(name), queued)
@@ -161,7 +162,7 @@ class Preview(Case):
             for m in members:
                 outcome = finish.get(m, b"")
                 self.assertTrue(outcome.startswith(FINISH_TIE), (m, outcome))
-                given |= set(outcome[len(FINISH_TIE) + 1:-1].split(b'", "'))
+                given |= {name_from_console(g) for g in outcome[len(FINISH_TIE) + 1:-1].split(b'", "')}
             self.assertEqual(len(given), len(members) - 1, (members, given))
             self.assertEqual({n for m in members for n in where.get(contents[m], [])} & ({target} | given),
                              {target} | given, (members, target, given))

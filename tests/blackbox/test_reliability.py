@@ -162,7 +162,9 @@ class CountedFaults(Case):
                 if not chunk:
                     break
                 out += chunk
-            r.stdout = out
+            # A terminal gets the console's code page 866 text as UTF-8:
+            # compared with the reference run's bytes in that form.
+            r.stdout = out.decode("utf-8").encode("cp866")
             return r
         finally:
             os.close(master)

@@ -1,4 +1,4 @@
-"""Checks the run command on a terminal, and the relay that shows its text.
+"""Checks the run command on a terminal.
 
   check_run_command.py
 
@@ -6,10 +6,10 @@ Runs scripts/run.sh over its demo folder on a pseudo-terminal of its own (so
 it needs no terminal and no standard input), answers both waits with Enter,
 and checks that the terminal shows the Russian text as readable UTF-8, that
 the run went through, and that no installed package was removed (nor luit
-installed), and that a failed run ends it with the program's status. First
-it runs the relay, scripts/cp866_terminal.py, over small programs: every
-byte shown as its code page 866 character, keys passed through, the exit
-status passed on. Exits 1 on the first failure.
+installed), and that a failed run ends it with the program's status; then
+a companion in a given folder, and a folder that does not exist. The
+programs themselves write UTF-8 to a terminal. Exits 1 on the first
+failure.
 """
 import errno
 import fcntl
@@ -26,7 +26,6 @@ import termios
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-RELAY = os.path.join(ROOT, "scripts", "cp866_terminal.py")
 BANNER = "Программа переименовывания MIDI-файлов, достатых из дисков Karaoke."
 PROMPT = "Для начала процесса нажмите any key :)"
 ENTER = b"\r"
@@ -113,7 +112,7 @@ def check_run_command():
         report = "\n".join(lines)
         if status != 0:
             raise Failed(f"scripts/run.sh ended with status {status}:\n{report}")
-        for line in [BANNER, PROMPT, "melotrim: exit status 0; the log is in code page 1251: "]:
+        for line in [BANNER, PROMPT, "melotrim: melotrim ended with status 0; its log is in code page 1251: "]:
             if not any(shown_line.startswith(line) for shown_line in lines):
                 raise Failed(f"the terminal shows no line {line!r}:\n{report}")
         queued = {line for line in lines if line.endswith(": Добавлен в очередь")}
@@ -153,52 +152,48 @@ def check_failing_run():
         expected = subprocess.run([program], cwd=plain, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL).returncode
         shown, status = on_terminal(["bash", os.path.join(ROOT, "scripts", "run.sh"), terminal], [], 600, quiet=120)
         text = shown.decode("utf-8", "replace")
-        if expected == 0 or status != expected or f"melotrim: exit status {expected};" not in text:
+        if expected == 0 or status != expected or f"melotrim: melotrim ended with status {expected};" not in text:
             raise Failed(f"a failed run (status {expected} on its own) ended the run command with status {status}:\n{text}")
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     print(f"run command: a failed run's status {expected} passed on")
 
 
-def relay_program(code, *arguments):
-    return [sys.executable, RELAY, sys.executable, "-c", code, *arguments]
-
-
-# (what, program, keys to type once it shows "ready", what the terminal should show, exit status)
-READY = "import os, sys; os.write(1, b'ready\\n'); "
-ALL_BYTES = bytes(range(256))
-RELAY_CASES = [
-    ("every byte shows as its code page 866 character",
-     relay_program(f"import os; os.write(1, {ALL_BYTES!r})"), None,
-     ALL_BYTES.decode("cp866").replace("\n", "\r\n"), 0),
-    ("a line typed (with a Cyrillic letter) reaches the program as code page 866",
-     relay_program(READY + "os.write(1, sys.stdin.buffer.readline().hex().encode())"), "abЖ\r".encode(),
-     "ready\r\nabЖ\r\n" + b"ab\x86\n".hex(), 0),
-    ("the program's exit status is the relay's",
-     relay_program("import sys; sys.exit(7)"), None, "", 7),
-    ("a program ended by a signal gives 128 and the signal's number",
-     relay_program("import os, signal; os.kill(os.getpid(), signal.SIGTERM)"), None, "", 128 + signal.SIGTERM),
-    ("Ctrl-C typed interrupts the program, as on a terminal",
-     relay_program("import signal; signal.signal(signal.SIGINT, signal.SIG_DFL); " + READY + "sys.stdin.readline()"),
-     b"\x03", "ready\r\n^C", 128 + signal.SIGINT),
-]
-
-
-def check_relay():
-    for what, argv, keys, expected, expected_status in RELAY_CASES:
-        answers = [(lambda text: "ready" in text, keys)] if keys else []
-        shown, status = on_terminal(argv, answers, 60, quiet=30)
-        if shown.decode("utf-8", "replace") != expected or status != expected_status:
-            raise Failed(f"relay: {what}: shown {shown!r} with status {status}, "
-                         f"expected {expected.encode()!r} with status {expected_status}")
-        print(f"relay: {what}")
+def check_companion_and_folder():
+    """The run command runs a companion in a given folder (the preview, over
+    a folder of one Cyrillic-tagged file: its name readable), and stops at
+    once, before any build, on a folder that does not exist."""
+    scratch = tempfile.mkdtemp(prefix="melotrim-run-check-")
+    try:
+        folder = os.path.join(scratch, "disc")
+        os.mkdir(folder)
+        sys.path.insert(0, os.path.join(ROOT, "tests", "blackbox"))
+        from harness import head  # noqa: E402
+        with open(os.path.join(folder, "01.mid"), "wb") as f:
+            f.write(head("Кино".encode("cp1251"), "Группа крови".encode("cp1251")))
+        answers = [(lambda text: "Для выхода нажмите Enter" in text, ENTER)]
+        shown, status = on_terminal(["bash", os.path.join(ROOT, "scripts", "run.sh"), "--preview", folder],
+                                    answers, 600, quiet=120)
+        text = shown.decode("utf-8", "replace")
+        if status != 0 or '01.mid: будет переименован в "Кино - Группа крови.mid"' not in text:
+            raise Failed(f"scripts/run.sh --preview (status {status}) did not show the name to come:\n{text}")
+        if os.listdir(folder) != ["01.mid"]:
+            raise Failed(f"scripts/run.sh --preview changed the folder: {os.listdir(folder)}")
+        missing = os.path.join(scratch, "no such folder")
+        done = subprocess.run(["bash", os.path.join(ROOT, "scripts", "run.sh"), missing], capture_output=True,
+                              text=True, timeout=30)
+        if done.returncode != 1 or done.stderr != f"melotrim: no such folder: {missing}\n" or done.stdout:
+            raise Failed(f"scripts/run.sh on a missing folder: status {done.returncode}, said {done.stderr!r}")
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("run command: the preview in a given folder, readable; a missing folder refused before the build")
 
 
 def main():
     try:
-        check_relay()
         check_run_command()
         check_failing_run()
+        check_companion_and_folder()
     except Failed as failure:
         print(f"FAILED: {failure}")
         sys.exit(1)
