@@ -12,11 +12,11 @@
 #include "platform/log_reads.h"
 #include "platform/services.h"
 #include "undo/log_reader.h"
-#include "undo/run_log_take.h"
 #include "undo/plan.h"
+#include "undo/run_log_take.h"
 #include "vocabulary/finish_log.h"
-#include "vocabulary/log_texts.h"
 #include "vocabulary/names.h"
+#include "vocabulary/run_texts.h"
 
 namespace {
 

@@ -2,22 +2,15 @@
 
 #include "passes/passes.h"
 #include "platform/checked_lines.h"
+#include "tags/scan_head.h"
 #include "vocabulary/codepage.h"
-#include "vocabulary/log_texts.h"
 #include "vocabulary/name_rules.h"
 #include "vocabulary/names.h"
-#include "tags/scan_head.h"
+#include "vocabulary/run_texts.h"
+
+using namespace run_texts;
 
 namespace {
-
-// The console's texts; the log's are in vocabulary/log_texts.h.
-constexpr auto kNotFound = Cp866(u8"файл не найден");
-constexpr auto kNoName = Cp866(u8"ошибка получения имени!");
-constexpr auto kRenamed = Cp866(u8"успешно переименован.");
-constexpr auto kRenameFailed = Cp866(u8"не может быть переименован!");
-constexpr auto kNoFiles = Cp866(u8"Файлы не найдены!");
-static_assert(kNotFound.size == 14 && kNoName.size == 23 && kRenamed.size == 21);
-static_assert(kRenameFailed.size == 27 && kNoFiles.size == 17);
 
 // The log line of a rename: the text, the target name between double
 // quotation marks, and what follows the closing mark.
@@ -39,14 +32,14 @@ void RenamingPass(TextChannel& console, TextChannel& log) {
   ScanResult scan;
   unsigned char head[kHeadSize];  // not cleared between files: the scanner looks only at what the read delivered
   if (!ListFirst(listing, kQueueSuffix, entry)) {
-    ReportOutcome(console, kNoFiles, log, kRenameNoFilesLog);
+    ReportOutcome(console, kRenameNoFiles, log, kRenameNoFilesLog);
     return;
   }
   do {
     const std::string& name = entry.name;
     ReportName(console, log, name);
     if (!entry.may_stand || !FileExists(name)) {
-      ReportOutcome(console, kNotFound, log, kRenameNotFoundLog);
+      ReportOutcome(console, kRenameNotFound, log, kRenameNotFoundLog);
       continue;
     }
     OpenedFile file;

@@ -1,7 +1,7 @@
 #include "passes/passes.h"
 #include "platform/checked_lines.h"
-#include "vocabulary/log_texts.h"
 #include "vocabulary/names.h"
+#include "vocabulary/run_texts.h"
 
 void OpenRunLog(TextChannel& log) {
   Check(LogCreate(log, kLogName));

@@ -1,7 +1,7 @@
 #include "undo/log_reader.h"
 
-#include "vocabulary/log_texts.h"
 #include "vocabulary/names.h"
+#include "vocabulary/run_texts.h"
 
 namespace {
 

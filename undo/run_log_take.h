@@ -13,8 +13,8 @@
 #include "platform/log_reads.h"
 #include "platform/services.h"
 #include "undo/log_reader.h"
-#include "vocabulary/log_texts.h"
 #include "vocabulary/names.h"
+#include "vocabulary/run_texts.h"
 
 // What a run's log that gives no plan is.
 enum class RunLogAnswer {

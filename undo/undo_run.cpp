@@ -12,8 +12,8 @@
 #include "undo/take_back.h"
 #include "undo/undo_lines.h"
 #include "vocabulary/finish_log.h"
-#include "vocabulary/log_texts.h"
 #include "vocabulary/names.h"
+#include "vocabulary/run_texts.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "undo/log_reader.h"
 #include "undo/plan.h"
 #include "vocabulary/codepage.h"
-#include "vocabulary/log_texts.h"
 #include "vocabulary/name_rules.h"
 #include "vocabulary/names.h"
+#include "vocabulary/run_texts.h"
 
 namespace {
 
