@@ -181,7 +181,7 @@ consteval ByteMap MakeCp1251To866() {
 // names on the console so.
 inline constexpr codepage_detail::ByteMap kCp1251To866 = codepage_detail::MakeCp1251To866();
 static_assert(kCp1251To866.table[0xC0] == 0x80 && kCp1251To866.table[0xFF] == 0xEF && kCp1251To866.table[0xA8] == 0xF0);
-static_assert(kCp1251To866.table[0x80] == '?' && kCp1251To866.table[0xA0] == 0xFF && kCp1251To866.table['a'] == 'a');
+static_assert(kCp1251To866.table[0x80] == '?' && kCp1251To866.table[0xA0] == 0xFF && kCp1251To866.table[0x61] == 0x61);
 
 // A fixed text in both code pages: 866 for the console, 1251 for a log.
 template <std::size_t N>
