@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "passes/passes.h"
-#include "platform/checked_lines.h"
-#include "platform/failure_path.h"
+#include "frame/checked_lines.h"
+#include "frame/failure_path.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/run_texts.h"
 #include "vocabulary/version.h"

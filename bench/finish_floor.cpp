@@ -9,7 +9,7 @@
 // plain name (both opened without waiting for a FIFO, locked, read); the
 // renaming line written out before the no-replace rename; the console in
 // blocks of 256 bytes. Names are converted between code page 1251 and the
-// UTF-8 disk names as the finish converts them (platform/disk_names_posix.h,
+// UTF-8 disk names as the finish converts them (rules/disk_names_posix.h,
 // no system call), so that both leave the same folder and each timed pair
 // starts from the same one.
 #include <dirent.h>
@@ -24,9 +24,9 @@
 
 #include "bench/floor_compare.h"
 #include "bench/floor_out.h"
-#include "platform/disk_names_posix.h"
+#include "rules/disk_names_posix.h"
 #include "tags/scan_head.h"
-#include "undo/plan.h"
+#include "runlog/plan.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/finish_log.h"
 #include "vocabulary/name_rules.h"

@@ -12,7 +12,7 @@
 // compared byte for byte (sizes first, 64 KiB blocks), as the preview tells
 // copies; one line per file in name order and a summary on the console, in
 // blocks of 256 bytes. Names are converted between the UTF-8 disk names and
-// code page 1251 as the preview converts them (platform/disk_names_posix.h,
+// code page 1251 as the preview converts them (rules/disk_names_posix.h,
 // no system call). Memory: the names and each file's target, nothing else.
 #include <dirent.h>
 #include <fcntl.h>
@@ -31,7 +31,7 @@
 
 #include "bench/floor_compare.h"
 #include "bench/floor_out.h"
-#include "platform/disk_names_posix.h"
+#include "rules/disk_names_posix.h"
 #include "tags/scan_head.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/names.h"

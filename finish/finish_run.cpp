@@ -5,15 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "finish/finish_lines.h"
-#include "finish/finish_pass.h"
-#include "platform/checked_lines.h"
-#include "platform/failure_path.h"
-#include "platform/log_reads.h"
+#include "finish_pass/finish_lines.h"
+#include "finish_pass/finish_pass.h"
+#include "frame/checked_lines.h"
+#include "frame/failure_path.h"
+#include "frame/log_reads.h"
 #include "platform/services.h"
-#include "undo/log_reader.h"
-#include "undo/plan.h"
-#include "undo/run_log_take.h"
+#include "runlog/log_reader.h"
+#include "runlog/plan.h"
+#include "runlog/run_log_take.h"
 #include "vocabulary/finish_log.h"
 #include "vocabulary/names.h"
 #include "vocabulary/run_texts.h"

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "passes/passes.h"
-#include "platform/checked_lines.h"
+#include "frame/checked_lines.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/names.h"
 #include "vocabulary/run_texts.h"

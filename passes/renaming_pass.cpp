@@ -1,7 +1,7 @@
 #include <string>
 
 #include "passes/passes.h"
-#include "platform/checked_lines.h"
+#include "frame/checked_lines.h"
 #include "tags/scan_head.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/name_rules.h"

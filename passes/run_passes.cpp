@@ -1,5 +1,5 @@
 #include "passes/passes.h"
-#include "platform/checked_lines.h"
+#include "frame/checked_lines.h"
 #include "vocabulary/names.h"
 #include "vocabulary/run_texts.h"
 

@@ -31,13 +31,13 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/disk_names_posix.h"
+#include "rules/disk_names_posix.h"
 #include "platform/fault.h"
 #include "platform/native.h"
 #include "platform/posix_body.h"
-#include "platform/rename_record.h"
+#include "rules/rename_record.h"
 #include "platform/services.h"
-#include "platform/system_name_rules.h"
+#include "rules/system_name_rules.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/name_rules.h"

@@ -11,7 +11,7 @@
 #include "platform/native.h"
 #include "platform/services.h"
 #include "platform/win32_body.h"
-#include "platform/windows_entry_rules.h"
+#include "rules/windows_entry_rules.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/name_rules.h"
 #include "vocabulary/names.h"

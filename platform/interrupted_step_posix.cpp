@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "platform/disk_names_posix.h"
+#include "rules/disk_names_posix.h"
 #include "platform/posix_body.h"
 
 namespace posix_body {

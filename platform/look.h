@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/services.h"
-#include "platform/system_name_rules.h"
+#include "rules/system_name_rules.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/name_fold.h"
 
@@ -66,7 +66,7 @@ IoResult LookAtLog(const char* name, bool& held);
 NameFold LookNameFold(const std::vector<LookedEntry>& entries);
 
 // Whether the system would refuse `name` as a new name in this folder, after
-// the model of its rules (platform/system_name_rules.h): POSIX, the UTF-8
+// the model of its rules (rules/system_name_rules.h): POSIX, the UTF-8
 // bytes against the folder's limit; Windows, the name's and the whole
 // path's length in UTF-16 units, device names, a closing dot or space.
 NameRefusal LookNameRefusal(const std::string& name);

@@ -11,10 +11,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/disk_names_posix.h"
+#include "rules/disk_names_posix.h"
 #include "platform/look.h"
 #include "platform/posix_body.h"
-#include "platform/system_name_rules.h"
+#include "rules/system_name_rules.h"
 #include "vocabulary/codepage.h"
 
 using posix_body::FailureCode;

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "platform/look.h"
-#include "platform/system_name_rules.h"
+#include "rules/system_name_rules.h"
 #include "platform/win32_body.h"
-#include "platform/windows_entry_rules.h"
+#include "rules/windows_entry_rules.h"
 
 using win32_body::AnsiLeadByte;
 using win32_body::AnsiUpperFold;

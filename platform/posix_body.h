@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "platform/fault.h"
-#include "platform/rename_record.h"
+#include "rules/rename_record.h"
 #include "platform/services.h"
 #include "vocabulary/failure_codes.h"
 

@@ -22,7 +22,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/folder_spellings.h"
+#include "rules/folder_spellings.h"
+#include "vocabulary/entry_kind.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/name_fold.h"
 #include "vocabulary/numbered_names.h"
@@ -216,12 +217,8 @@ void HeadClose(OpenedFile& file);
 // system nothing (vocabulary/name_rules.h).
 bool IsPlainName(std::string_view name);
 
-// What a name stands for in the working directory, the listing's verdict:
-// a regular file, a directory, or an entry that stands for no file (a
-// link, never followed; on Linux a FIFO, a socket or a device; on Windows a
-// name-surrogate reparse point: a symbolic link or a junction). A failed
-// query gives none.
-enum class EntryKind { kNone, kFile, kDirectory, kSpecial };
+// What a name stands for in the working directory: EntryKind
+// (vocabulary/entry_kind.h).
 
 // What an open for reading found at a name.
 enum class ReadOpenOutcome {

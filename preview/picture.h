@@ -16,7 +16,7 @@
 
 #include "platform/look.h"
 #include "platform/services.h"
-#include "platform/system_name_rules.h"
+#include "rules/system_name_rules.h"
 #include "tags/scan_head.h"
 #include "vocabulary/name_fold.h"
 #include "vocabulary/name_index.h"

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "finish/finish_pass.h"
+#include "finish_pass/finish_pass.h"
 #include "passes/passes.h"
-#include "platform/checked_lines.h"
-#include "platform/failure_path.h"
+#include "frame/checked_lines.h"
+#include "frame/failure_path.h"
 #include "platform/look.h"
 #include "preview/picture.h"
 #include "preview/preview_texts.h"
-#include "undo/plan.h"
+#include "runlog/plan.h"
 #include "vocabulary/finish_log.h"
 #include "vocabulary/name_index.h"
 #include "vocabulary/name_rules.h"

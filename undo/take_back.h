@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/services.h"
-#include "undo/plan.h"
+#include "runlog/plan.h"
 #include "undo/undo_lines.h"
 
 // First every target back to its queued name, in the order of the renaming

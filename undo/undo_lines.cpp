@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "platform/checked_lines.h"
-#include "platform/failure_path.h"
+#include "frame/checked_lines.h"
+#include "frame/failure_path.h"
 #include "undo/undo_texts.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/version.h"

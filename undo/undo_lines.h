@@ -1,20 +1,20 @@
 // melotrim-undo's fixed texts and the lines it writes: the banner on the
 // console, and every other line on both channels, the console (code page
 // 866) and its own log _mid_undo_log.txt (code page 1251). Each write is
-// checked; a failure ends the undo (platform/failure_path.h).
+// checked; a failure ends the undo (frame/failure_path.h).
 //
 // Every line states what the undo found and did at the time of its step:
 // the truth of each kind of line is written beside its writer below. A
 // file's names are those the run's log gives it: its target T, its queued
-// name Q, its original O (see undo/plan.h).
+// name Q, its original O (see runlog/plan.h).
 #pragma once
 
 #include <string>
 
-#include "platform/checked_lines.h"
+#include "frame/checked_lines.h"
 #include "platform/services.h"
-#include "undo/plan.h"
-#include "undo/run_log_take.h"
+#include "runlog/plan.h"
+#include "runlog/run_log_take.h"
 
 // The two channels of the undo and what it counted.
 struct UndoOutput : BothChannels {

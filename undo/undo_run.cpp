@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/failure_path.h"
-#include "platform/log_reads.h"
+#include "frame/failure_path.h"
+#include "frame/log_reads.h"
 #include "platform/services.h"
-#include "undo/log_reader.h"
-#include "undo/plan.h"
+#include "runlog/log_reader.h"
+#include "runlog/plan.h"
 #include "undo/take_back.h"
 #include "undo/undo_lines.h"
 #include "vocabulary/finish_log.h"

@@ -2,7 +2,7 @@
 // functions over a name's bytes (code page 1251 on both platforms, or the
 // ANSI code page on Windows). The platform bodies, the passes and the undo
 // ask these; the Windows rules over what the system tells of an entry (its
-// attributes, its reparse tag) are in platform/windows_entry_rules.h.
+// attributes, its reparse tag) are in rules/windows_entry_rules.h.
 // Plain C++, no system header.
 #pragma once
 

@@ -11,7 +11,7 @@ constexpr char kLogName[] = "_mid_rename_log.txt";
 constexpr char kUndoLogName[] = "_mid_undo_log.txt";
 // melotrim-finish's own log, which melotrim-undo reads too.
 constexpr char kFinishLogName[] = "_mid_finish_log.txt";
-// The intent record of a stand-in rename step (platform/rename_record.h),
+// The intent record of a stand-in rename step (rules/rename_record.h),
 // which the POSIX body writes and the next start settles.
 constexpr char kRenameRecordName[] = "_mid_rename_wip.txt";
 

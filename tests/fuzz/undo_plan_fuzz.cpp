@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "undo/log_reader.h"
-#include "undo/plan.h"
+#include "runlog/log_reader.h"
+#include "runlog/plan.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/name_rules.h"
 #include "vocabulary/names.h"

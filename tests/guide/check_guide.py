@@ -32,7 +32,7 @@ import tempfile
 TABLES = {
     "melotrim": ["vocabulary/run_texts.h"],
     "melotrim-preview": ["preview/preview_texts.h"],
-    "melotrim-finish": ["finish/finish_texts.h", "vocabulary/finish_log.h"],
+    "melotrim-finish": ["finish_pass/finish_texts.h", "vocabulary/finish_log.h"],
     "melotrim-undo": ["undo/undo_texts.h"],
 }
 GUIDE = "README.ru.md"

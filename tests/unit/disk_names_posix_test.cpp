@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/disk_names_posix.h"
+#include "rules/disk_names_posix.h"
 
 namespace {
 

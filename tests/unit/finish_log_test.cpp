@@ -1,11 +1,11 @@
 // The finish's log as the undo reads it (vocabulary/finish_log.h), and the
-// finish's steps joined to the run's plan (undo/plan.h, AddFinishSteps).
+// finish's steps joined to the run's plan (runlog/plan.h, AddFinishSteps).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "undo/plan.h"
+#include "runlog/plan.h"
 #include "vocabulary/finish_log.h"
 #include "vocabulary/name_rules.h"
 

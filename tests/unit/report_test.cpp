@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/failure_path.h"
+#include "frame/failure_path.h"
 #include "test_io.h"
 
 namespace {

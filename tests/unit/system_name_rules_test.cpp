@@ -1,6 +1,6 @@
 // The model of the names the systems refuse, which melotrim-preview asks
 // for every rename it foresees: one row per rule and per edge.
-#include "platform/system_name_rules.h"
+#include "rules/system_name_rules.h"
 
 #include <gtest/gtest.h>
 

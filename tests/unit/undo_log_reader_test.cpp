@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "undo/log_reader.h"
+#include "runlog/log_reader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "undo/plan.h"
+#include "runlog/plan.h"
 #include "vocabulary/name_rules.h"
 
 namespace {

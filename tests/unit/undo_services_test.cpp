@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/folder_spellings.h"
+#include "rules/folder_spellings.h"
 #include "platform/services.h"
 #include "test_io.h"
 #include "vocabulary/codepage.h"

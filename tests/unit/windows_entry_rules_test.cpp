@@ -1,7 +1,7 @@
 // The Windows listing's verdict and the Windows log check, as pure functions
 // of what the system tells: tested here, since Wine shows neither links nor
 // reparse tags as Windows does.
-#include "platform/windows_entry_rules.h"
+#include "rules/windows_entry_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "undo/log_reader.h"
+#include "runlog/log_reader.h"
 
 #include "vocabulary/names.h"
 #include "vocabulary/run_texts.h"

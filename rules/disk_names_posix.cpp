@@ -1,5 +1,5 @@
 // The POSIX body's name conversion (see disk_names_posix.h).
-#include "platform/disk_names_posix.h"
+#include "rules/disk_names_posix.h"
 
 #include "vocabulary/codepage.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/failure_path.h"
+#include "frame/failure_path.h"
 #include "platform/services.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/names.h"

@@ -9,10 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/failure_path.h"
-#include "platform/log_reads.h"
+#include "frame/failure_path.h"
+#include "frame/log_reads.h"
 #include "platform/services.h"
-#include "undo/log_reader.h"
+#include "runlog/log_reader.h"
 #include "vocabulary/names.h"
 #include "vocabulary/run_texts.h"
 
@@ -24,7 +24,7 @@ enum class RunLogAnswer {
   kNotALog,   // its first line is no header of this version's log, or it is no regular file
   kHeld,      // another running program (melotrim) holds it
   kLink,      // a symbolic link (on Windows also a junction): never read through
-  kTooLarge,  // larger than is read (kLargestLog, platform/log_reads.h)
+  kTooLarge,  // larger than is read (kLargestLog, frame/log_reads.h)
 };
 
 // Opens the run's log into `file` (which stays open, held) and reads it

@@ -1,4 +1,4 @@
-#include "platform/rename_record.h"
+#include "rules/rename_record.h"
 
 #include "vocabulary/names.h"
 

@@ -1,4 +1,4 @@
-#include "platform/system_name_rules.h"
+#include "rules/system_name_rules.h"
 
 #include "vocabulary/name_rules.h"
 #include "vocabulary/names.h"

@@ -3,11 +3,11 @@
 // with its reason.
 #pragma once
 
-#include "finish/finish_lines.h"
+#include "finish_pass/finish_lines.h"
 #include "platform/services.h"
-#include "undo/plan.h"
+#include "runlog/plan.h"
 
-// `run` is the plan that the run's log gives (undo/plan.h): the names it
+// `run` is the plan that the run's log gives (runlog/plan.h): the names it
 // holds are never given to another file, so that the undo finds at each of
 // them only the files the log names there. `lookups` finds what stands at a
 // name and follows every rename; `limits` are the folder's name limits.

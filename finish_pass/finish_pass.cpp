@@ -1,4 +1,4 @@
-#include "finish/finish_pass.h"
+#include "finish_pass/finish_pass.h"
 
 #include <cstring>
 #include <string>

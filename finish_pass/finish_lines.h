@@ -2,7 +2,7 @@
 // console, every other line on the console (code page 866) and in its own
 // log _mid_finish_log.txt (code page 1251; the renaming lines are the
 // contract with melotrim-undo, vocabulary/finish_log.h). Each write is
-// checked; a failure ends the run (platform/failure_path.h).
+// checked; a failure ends the run (frame/failure_path.h).
 //
 // A file's line: its queued name Q and ": ", shown on the console before
 // anything is done with the file, then one outcome. In the log, a rename's
@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/checked_lines.h"
+#include "frame/checked_lines.h"
 #include "platform/services.h"
-#include "undo/run_log_take.h"
+#include "runlog/run_log_take.h"
 
 // The two channels of the finish and what it counted.
 struct FinishOutput : BothChannels {

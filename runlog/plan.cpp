@@ -1,8 +1,8 @@
-#include "undo/plan.h"
+#include "runlog/plan.h"
 
 #include <algorithm>
 
-#include "undo/log_reader.h"
+#include "runlog/log_reader.h"
 #include "vocabulary/finish_log.h"
 #include "vocabulary/names.h"
 

@@ -1,4 +1,4 @@
-#include "platform/failure_path.h"
+#include "frame/failure_path.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "platform/windows_entry_rules.h"
+#include "rules/windows_entry_rules.h"
 
 bool WindowsEntryMayStand(std::uint32_t attributes, std::uint32_t reparse_tag, std::string_view name,
                           LeadByteTest lead_byte) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/failure_path.h"
+#include "frame/failure_path.h"
 #include "platform/services.h"
 
 // The largest log read: a run's log of about ten million files (some 100

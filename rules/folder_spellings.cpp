@@ -1,4 +1,4 @@
-#include "platform/folder_spellings.h"
+#include "rules/folder_spellings.h"
 
 void FolderSpellings::Start(const NameFold& fold, const std::vector<std::string>& names) {
   fold_ = fold;

@@ -1,9 +1,9 @@
-#include "finish/finish_lines.h"
+#include "finish_pass/finish_lines.h"
 
 
-#include "platform/checked_lines.h"
-#include "platform/failure_path.h"
-#include "finish/finish_texts.h"
+#include "frame/checked_lines.h"
+#include "frame/failure_path.h"
+#include "finish_pass/finish_texts.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/finish_log.h"
 #include "vocabulary/names.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/services.h"
+#include "vocabulary/entry_kind.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/name_rules.h"
 
