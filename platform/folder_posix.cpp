@@ -389,7 +389,7 @@ ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResu
   return outcome;
 }
 
-NameLookups StartNameLookups() {
+NameLookups NativeStartNameLookups() {
   NameLookups lookups;
   // The run's log, which the undo has open, under its name in capitals.
   // Found, it is a second entry of the folder, or the folder ignores case;
@@ -418,9 +418,9 @@ NameLookups StartNameLookups() {
   return lookups;
 }
 
-NameStand NameLookups::StandAt(const std::string& name) const {
+NameStand NativeStandAt(const NameLookups& lookups, const std::string& name) {
   EntryKind kind = KindAt(name);
-  if (kind == EntryKind::kNone || !spellings) return {kind, kind != EntryKind::kNone};
-  const std::string* spelling = spellings->Find(name);
+  if (kind == EntryKind::kNone || !lookups.spellings) return {kind, kind != EntryKind::kNone};
+  const std::string* spelling = lookups.spellings->Find(name);
   return {kind, spelling != nullptr && *spelling == name};
 }

@@ -185,13 +185,13 @@ ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResu
   return ReadOpenOutcome::kOpened;
 }
 
-NameLookups StartNameLookups() {
+NameLookups NativeStartNameLookups() {
   NameLookups lookups;
   lookups.fold = AnsiUpperFold();
   return lookups;
 }
 
-NameStand NameLookups::StandAt(const std::string& name) const {
+NameStand NativeStandAt(const NameLookups&, const std::string& name) {
   WIN32_FIND_DATAA entry;
   if (!FindEntry(name, entry)) return {};
   EntryKind kind = WindowsEntryKind(entry.dwFileAttributes, entry.dwReserved0);

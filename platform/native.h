@@ -12,8 +12,10 @@
 // The body comes in two parts, each a file of its own per platform:
 // - the console (console_posix.cpp, console_win32.cpp): NativeStandardHandles,
 //   NativeWrite, NativeRead, CodeOffset;
-// - the folder (folder_posix.cpp, folder_win32.cpp): everything else here,
-//   and the undo's name lookups (services.h).
+// - the folder (folder_posix.cpp, folder_win32.cpp): everything else here.
+// This header is the whole contract: a body, or a stand-in such as the
+// preview's picture, defines every function declared below it, and
+// nothing of services.h.
 #pragma once
 
 #include <string>
@@ -91,3 +93,9 @@ void NativeSettleInterruptedRename();
 // held exclusively. Returns what it found; `failure` gets the code of a
 // failed open.
 ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResult& failure);
+
+// Finds out how the working directory finds names (StartNameLookups).
+NameLookups NativeStartNameLookups();
+
+// What stands at `name`, as `lookups` finds names (NameLookups::StandAt).
+NameStand NativeStandAt(const NameLookups& lookups, const std::string& name);

@@ -116,6 +116,10 @@ ReadOpenOutcome ReadOpen(OpenedFile& file, const std::string& name, IoResult& fa
   return NativeReadOpen(file, name, failure);
 }
 
+NameLookups StartNameLookups() { return NativeStartNameLookups(); }
+
+NameStand NameLookups::StandAt(const std::string& name) const { return NativeStandAt(*this, name); }
+
 void NameLookups::Renamed(std::string_view from, std::string_view to) {
   if (spellings) spellings->Renamed(from, to);
 }

@@ -286,13 +286,13 @@ ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResu
   return ReadOpenOutcome::kFailed;
 }
 
-NameLookups StartNameLookups() {
+NameLookups NativeStartNameLookups() {
   NameLookups lookups;
   lookups.fold = the_picture->fold;
   return lookups;
 }
 
-NameStand NameLookups::StandAt(const std::string& name) const {
+NameStand NativeStandAt(const NameLookups&, const std::string& name) {
   const Picture& p = *the_picture;
   int i = EntryAt(p, name);
   if (i < 0) return {};
