@@ -16,7 +16,7 @@ namespace {
 // The steps of the run, in order. A failed check throws RunFailure to
 // RunWithFailurePath, which reports it; `log` may be open then.
 void RunSteps(TextChannel& console, LineInput& input, TextChannel& log) {
-  WriteBanner(console, {kRunBanner1, kRunBanner2, kRunBanner3, kRunBanner4, kRunBanner5, kRunBanner6, kRunBanner7}, kRunBanner9);
+  WriteBanner(console, {kRunBanner1, kRunBanner2, kVersionLine, kRunBanner4, kAuthorLine, kEmailLine, kWebLine}, kRunBanner9);
 
   OpenRunLog(log);
   Check(ReadLine(input));

@@ -2,6 +2,6 @@
 #pragma once
 
 // Banner, log creation, first wait, both passes, log close, final wait.
-// Returns the exit status: 0, or 217 after a failure (the failure report is
+// Returns the exit status: 0, or kFailureStatus (217) after a failure (the failure report is
 // then on standard output).
 int RunProgram();

@@ -22,7 +22,7 @@ void WriteLogName(FinishOutput& out, const std::string& queued) {
 }  // namespace
 
 void WriteFinishBanner(TextChannel& console) {
-  WriteBanner(console, {kBanner1, kBanner2, kBanner3, kBanner4, kBanner5, kBanner6, kBanner7}, kBanner9);
+  WriteBanner(console, {kBanner1, kBanner2, kVersionLine, kBanner4, kBanner5, kBanner6, kBanner7}, kBanner9);
 }
 
 void WriteRunLogAnswer(TextChannel& console, RunLogAnswer answer) {

@@ -9,6 +9,7 @@
 #include "vocabulary/name_rules.h"
 #include "vocabulary/names.h"
 #include "vocabulary/numbered_names.h"
+#include "vocabulary/read_loops.h"
 
 namespace {
 
@@ -89,8 +90,8 @@ class Finisher {
   // Whether `name` is not to be given to the file at `queued`: the
   // programs keep it, an entry stands there (as the folder finds names), or
   // the run's log names it for another file (an original or a target), so
-  // that the undo never has to tell two files apart there. The file's own original, which the run
-  // queued it from, is its own to get back.
+  // that the undo never has to tell two files apart there. The file's own
+  // original, which the run queued it from, is its own to get back.
   bool Taken(std::string_view name, const std::string& queued) {
     // A name the programs keep for a file of their own ("_mid_undo_log.txt",
     // as Windows finds it) would be emptied by that program's next start.
@@ -115,15 +116,11 @@ class Finisher {
       HeadClose(first);
       return false;
     }
-    bool same = first.size >= 0 && first.size == second.size;
-    while (same) {
-      int got_first = 0, got_second = 0;
-      IoResult code_first = HeadRead(first, first_.data(), kCompareBlock, got_first);
-      IoResult code_second = HeadRead(second, second_.data(), kCompareBlock, got_second);
-      same = code_first == 0 && code_second == 0 && got_first == got_second &&
-             std::memcmp(first_.data(), second_.data(), static_cast<std::size_t>(got_first)) == 0;
-      if (got_first < kCompareBlock) break;
-    }
+    auto read = [](OpenedFile& file) {
+      return [&file](unsigned char* block, int size, int& count) { return HeadRead(file, block, size, count) == 0; };
+    };
+    bool same = first.size >= 0 && first.size == second.size &&
+                SameBlocks(read(first), read(second), first_.data(), second_.data(), kCompareBlock);
     HeadClose(first);
     HeadClose(second);
     return same;

@@ -5,6 +5,7 @@
 // and tests/guide/check_guide.py fails when one is missing there.
 #pragma once
 
+#include "vocabulary/banner_texts.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/version.h"
 
@@ -13,14 +14,13 @@ namespace finish_texts {
 // The banner, in code page 866. Each line fits an 80-column console.
 constexpr auto kBanner1 = Cp866(u8">>> Melotrim: завершение <<<");
 constexpr auto kBanner2 = Cp866(u8"Даёт имена файлам, которые Melotrim оставила в очереди (*._mlt_).");
-constexpr auto kBanner3 = Cp866(u8"Версия " MELOTRIM_VERSION);
 constexpr auto kBanner4 = Cp866(u8"Должна быть запущена из папки, где запускалась Melotrim!");
 constexpr auto kBanner5 = Cp866(u8"Занятое имя получает номер: \"Исполнитель - Название (2).mid\".");
 constexpr auto kBanner6 = Cp866(u8"Файл без тегов получает прежнее имя. Ничего не удаляется и не заменяется.");
 constexpr auto kBanner7 = Cp866(u8"Отмена вместе с последним запуском Melotrim: melotrim-undo.");
 // Line 8 is empty: a line end alone.
 constexpr auto kBanner9 = Cp866(u8"Для начала нажмите Enter");
-static_assert(kBanner1.size == 28 && kBanner2.size == 65 && kBanner3.size == 7 + kVersionLength);
+static_assert(kBanner1.size == 28 && kBanner2.size == 65);
 static_assert(kBanner4.size == 56 && kBanner5.size == 61 && kBanner6.size == 73 && kBanner7.size == 59);
 static_assert(kBanner9.size == 24);
 

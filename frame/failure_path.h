@@ -1,6 +1,6 @@
 // How a failed operation ends the run: the operation returns a failure code,
 // the caller checks it at once, and a non-zero code unwinds to the run's one
-// way out, which writes the failure report and ends the process with 217.
+// way out, which writes the failure report and ends the process with kFailureStatus (217).
 //
 // The failure codes themselves are named in vocabulary/failure_codes.h.
 #pragma once
@@ -38,6 +38,6 @@ void WriteFailureReport(TextChannel& console, const RunFailure& failure);
 // The one way out of a program: sets up the console, runs `steps` with the
 // console, standard input and a closed log channel, and returns the exit
 // status. A RunFailure thrown by the steps gives the failure report, the
-// close of the log if the steps opened it, and 217; otherwise 0. What the
+// close of the log if the steps opened it, and kFailureStatus (217); otherwise 0. What the
 // console still holds is written out at the end, unchecked.
 int RunWithFailurePath(void (&steps)(TextChannel& console, LineInput& input, TextChannel& log));

@@ -97,7 +97,7 @@ int WriteAsUtf8(int fd, const unsigned char* bytes, int size) {
 }  // namespace
 
 void NativeStandardHandles(NativeHandle& output, bool& output_device, NativeHandle& input) {
-  // A closed output pipe must be a failed write (101), as on Windows, not a
+  // A closed output pipe must be a failed write (kDiskFull, 101), as on Windows, not a
   // signal that kills the process before it can report.
   signal(SIGPIPE, SIG_IGN);
   bool input_closed = FillIfClosed(0);

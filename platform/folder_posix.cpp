@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -43,8 +44,10 @@
 #include "vocabulary/name_rules.h"
 #include "vocabulary/names.h"
 
+using posix_body::AsciiCapitals;
 using posix_body::FailureCode;
 using posix_body::FindInterruptedStep;
+using posix_body::FolderIgnoresCase;
 using posix_body::FolderNameMax;
 using posix_body::HoldExclusively;
 using posix_body::InterruptedStep;
@@ -53,6 +56,7 @@ using posix_body::LockExclusively;
 using posix_body::LookAt;
 using posix_body::NotRegularErrno;
 using posix_body::OpenLooked;
+using posix_body::PosixLogCheck;
 using posix_body::PlainEntry;
 using posix_body::ReadFull;
 
@@ -72,9 +76,9 @@ IoResult NativeLogOpen(const char* log_name, bool empty, NativeHandle& handle) {
   for (int attempt = 0; fd < 0; ++attempt) {
     int look = LookAt(name, st);
     if (look >= 0) {
-      if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
+      if (IoResult refusal = PosixLogCheck(st)) {
         close(look);
-        return kAccessDenied;
+        return refusal;
       }
       fd = OpenLooked(look, name, O_WRONLY);
       int error = errno;
@@ -89,9 +93,9 @@ IoResult NativeLogOpen(const char* log_name, bool empty, NativeHandle& handle) {
     }
   }
   if (IoResult code = HoldExclusively(fd, st)) return code;
-  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {  // the fallback without /proc opened by name
+  if (IoResult refusal = PosixLogCheck(st)) {  // the fallback without /proc opened by name
     close(fd);
-    return kAccessDenied;
+    return refusal;
   }
   fcntl(fd, F_SETFL, 0);  // blocking writes again; the file has no other status flag
   if (empty ? ftruncate(fd, 0) != 0 : lseek(fd, 0, SEEK_END) < 0) {
@@ -391,27 +395,21 @@ ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResu
 
 NameLookups NativeStartNameLookups() {
   NameLookups lookups;
-  // The run's log, which the undo has open, under its name in capitals.
-  // Found, it is a second entry of the folder, or the folder ignores case;
-  // the listing tells which (the inode numbers cannot: exfat-fuse gives
-  // each spelling its own).
-  std::string capitals = kLogName;
-  for (char& c : capitals) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  if (KindAt(capitals) == EntryKind::kNone) return lookups;
-  DIR* dir = opendir(".");
-  if (dir == nullptr) return lookups;
-  std::vector<std::string> names;
-  std::string name;
-  bool log_listed = false;
-  bool capitals_listed = false;
-  while (dirent* entry = readdir(dir)) {
-    if (!ProgramName(entry->d_name, name)) continue;  // no name of the run: the program cannot hold it
-    log_listed = log_listed || name == kLogName;
-    capitals_listed = capitals_listed || name == capitals;
-    names.push_back(name);
-  }
-  closedir(dir);
-  if (log_listed && capitals_listed) return lookups;  // two entries: the folder tells case apart
+  // The run's log, which the undo has open, is the entry asked for.
+  std::vector<std::string> names;  // the folder's names, listed only when the log is found in capitals
+  bool listed = false;
+  auto listed_so = [&](const std::string& capitals) {
+    DIR* dir = opendir(".");
+    if (dir == nullptr) return true;  // not known: names are taken as spelled
+    std::string name;
+    while (dirent* entry = readdir(dir)) {
+      if (ProgramName(entry->d_name, name)) names.push_back(name);  // else the program cannot hold it
+    }
+    closedir(dir);
+    listed = true;
+    return std::find(names.begin(), names.end(), capitals) != names.end();
+  };
+  if (!FolderIgnoresCase(AsciiCapitals(kLogName), listed_so) || !listed) return lookups;
   lookups.fold = kCp1251Fold;
   lookups.spellings.emplace();
   lookups.spellings->Start(lookups.fold, names);

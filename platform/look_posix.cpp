@@ -17,7 +17,9 @@
 #include "rules/system_name_rules.h"
 #include "vocabulary/codepage.h"
 
+using posix_body::AsciiCapitals;
 using posix_body::FailureCode;
+using posix_body::FolderIgnoresCase;
 using posix_body::FolderNameMax;
 using posix_body::ListedKind;
 using posix_body::LockExclusively;
@@ -25,6 +27,8 @@ using posix_body::LookAt;
 using posix_body::NotRegularErrno;
 using posix_body::OpenLookedKeepingAccessTime;
 using posix_body::PlainKind;
+using posix_body::PosixLogCheck;
+using posix_body::ReadOnlyMode;
 using posix_body::ReadFull;
 
 namespace {
@@ -88,7 +92,7 @@ HeadLook LookAtHead(const std::string& name, unsigned char* buffer, int size, in
     return HeadLook::kUnreadable;
   }
   HeadLook outcome = HeadLook::kRead;
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+  if (ReadOnlyMode(st)) {
     outcome = HeadLook::kReadOnly;  // refused as the folder part refuses it, even to root
   } else if (Held(fd)) {
     outcome = HeadLook::kHeld;
@@ -111,14 +115,11 @@ bool LookSameContents(const std::string& a, const std::string& b) {
   int fa = OpenForReading(a, sa);
   if (fa < 0) return false;
   int fb = OpenForReading(b, sb);
-  bool same = fb >= 0 && sa.st_size == sb.st_size;
   unsigned char ba[65536], bb[65536];
-  while (same) {
-    int na = 0, nb = 0;
-    same = ReadFull(fa, ba, sizeof ba, na) == 0 && ReadFull(fb, bb, sizeof bb, nb) == 0 && na == nb &&
-           std::memcmp(ba, bb, static_cast<std::size_t>(na)) == 0;
-    if (na == 0) break;
-  }
+  auto read = [](int fd) {
+    return [fd](unsigned char* block, int size, int& count) { return ReadFull(fd, block, size, count) == 0; };
+  };
+  bool same = fb >= 0 && sa.st_size == sb.st_size && SameBlocks(read(fa), read(fb), ba, bb, sizeof ba);
   close(fa);
   if (fb >= 0) close(fb);
   return same;
@@ -162,8 +163,8 @@ IoResult LookAtLog(const char* name, bool& held) {
     return faccessat(AT_FDCWD, ".", W_OK, AT_EACCESS) == 0 ? 0 : FailureCode(errno);
   }
   close(look);
-  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return kAccessDenied;
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return kAccessDenied;
+  if (IoResult refusal = PosixLogCheck(st)) return refusal;
+  if (ReadOnlyMode(st)) return kAccessDenied;
   if (faccessat(AT_FDCWD, disk, W_OK, AT_EACCESS) != 0) return FailureCode(errno);
   int fd = OpenForReading(name, st);
   if (fd < 0) return 0;  // a file we may write but not read: its create is not refused for that
@@ -173,27 +174,17 @@ IoResult LookAtLog(const char* name, bool& held) {
 }
 
 NameFold LookNameFold(const std::vector<LookedEntry>& entries) {
-  // A listed name with small letters, asked for in capitals: found while
-  // no entry is so spelled, the folder ignores letter case (as the undo
-  // finds out with its log).
+  // The first plain entry whose name has small letters is the one asked for.
   for (const LookedEntry& entry : entries) {
-    if (!entry.plain) continue;
-    std::string capitals = entry.name;
-    bool small = false;
-    for (char& c : capitals) {
-      if (c >= 'a' && c <= 'z') {
-        c = static_cast<char>(c - 'a' + 'A');
-        small = true;
+    std::string capitals = entry.plain ? AsciiCapitals(entry.name) : std::string();
+    if (capitals.empty()) continue;
+    auto listed = [&](const std::string& spelled) {
+      for (const LookedEntry& other : entries) {
+        if (other.name == spelled) return true;
       }
-    }
-    if (!small) continue;
-    for (const LookedEntry& other : entries) {
-      if (other.name == capitals) return NameFold::Identity();  // two entries: case is told apart
-    }
-    char disk[kDiskNameSize];
-    struct stat st;
-    bool found = DiskName(capitals, disk) != nullptr && lstat(disk, &st) == 0;
-    return found ? kCp1251Fold : NameFold::Identity();
+      return false;
+    };
+    return FolderIgnoresCase(capitals, listed) ? kCp1251Fold : NameFold::Identity();
   }
   return NameFold::Identity();
 }

@@ -91,12 +91,10 @@ bool LookSameContents(const std::string& a, const std::string& b) {
   bool same = fb != INVALID_HANDLE_VALUE && GetFileSizeEx(fa, &sa) && GetFileSizeEx(fb, &sb) &&
               sa.QuadPart == sb.QuadPart;
   static unsigned char ba[65536], bb[65536];
-  while (same) {
-    int na = 0, nb = 0;
-    same = ReadFull(fa, ba, sizeof ba, na) == 0 && ReadFull(fb, bb, sizeof bb, nb) == 0 && na == nb &&
-           std::memcmp(ba, bb, static_cast<std::size_t>(na)) == 0;
-    if (na == 0) break;
-  }
+  auto read = [](HANDLE file) {
+    return [file](unsigned char* block, int size, int& count) { return ReadFull(file, block, size, count) == 0; };
+  };
+  same = same && SameBlocks(read(fa), read(fb), ba, bb, sizeof ba);
   CloseHandle(fa);
   if (fb != INVALID_HANDLE_VALUE) CloseHandle(fb);
   return same;
@@ -143,15 +141,8 @@ IoResult LookAtLog(const char* name, bool& held) {
 NameFold LookNameFold(const std::vector<LookedEntry>&) { return AnsiUpperFold(); }
 
 NameRefusal LookNameRefusal(const std::string& name) {
-  static const std::size_t folder_units = [] {
-    // The ANSI calls resolve names in the folder by its ANSI path, which
-    // GetCurrentDirectoryA gives up to MAX_PATH; a longer one takes no name.
-    char folder[MAX_PATH + 1];
-    DWORD n = GetCurrentDirectoryA(sizeof folder, folder);
-    if (n == 0 || n > MAX_PATH) return static_cast<std::size_t>(MAX_PATH);
-    // "C:\" ends with its backslash; "C:\Music" does not.
-    if (folder[n - 1] == '\\') --n;
-    return Utf16Units(std::string(folder, n));
-  }();
+  // Asked once: the working folder is the same for the whole look (the
+  // programs never change it), so one value serves the process.
+  static const std::size_t folder_units = static_cast<std::size_t>(win32_body::CurrentFolderUnits());
   return WindowsNameRefusal(name, Utf16Units(name), folder_units);
 }

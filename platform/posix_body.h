@@ -13,16 +13,20 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/fault.h"
-#include "rules/rename_record.h"
 #include "platform/services.h"
+#include "rules/disk_names_posix.h"
+#include "rules/rename_record.h"
 #include "vocabulary/failure_codes.h"
+#include "vocabulary/read_loops.h"
 
 namespace posix_body {
 
 // errno to failure code, with the meaning that the Windows program gives the
-// same condition. Only for opens and reads: writes fail with 101 whatever the
+// same condition. Only for opens and reads: writes fail with kDiskFull (101) whatever the
 // reason.
 inline IoResult FailureCode(int error) {
   switch (error) {
@@ -76,6 +80,20 @@ inline int LockExclusively(int fd) {
   return rc != 0 && errno != ENOLCK ? errno : 0;
 }
 
+// The verdicts over what a look at an entry found, for the folder part and
+// the preview's look alike (as WindowsLogCheck is on Windows).
+//
+// Whether an existing log may be written: 0 for a regular file with no
+// other name, else kAccessDenied (writes through a link, a FIFO, a device or
+// a second hard link would reach something else than this log).
+inline IoResult PosixLogCheck(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_nlink <= 1 ? 0 : kAccessDenied;
+}
+// Whether a file is read-only: no write permission bit. Its exclusive open
+// is refused, even to root, as the read-only attribute binds administrators
+// on Windows.
+inline bool ReadOnlyMode(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
 // Gives the open file exclusively to us, as share mode 0 does on Windows:
 // refuses a read-only file (no write permission bit) and a file that another
 // opener holds locked. Returns 0 or a failure code, with the file's status in
@@ -84,7 +102,7 @@ inline IoResult HoldExclusively(int fd, struct stat& st) {
   IoResult code = 0;
   if (fstat(fd, &st) != 0) {
     code = FailureCode(errno);
-  } else if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+  } else if (ReadOnlyMode(st)) {
     code = kAccessDenied;
   } else if (int error = LockExclusively(fd)) {
     code = FailureCode(error);
@@ -159,14 +177,17 @@ inline int OpenLookedKeepingAccessTime(int look, const char* disk) {
 // ends without the extra read that would find its end. Returns 0, or the
 // errno of a failed read (`count` has what came before it).
 inline int ReadFull(int fd, unsigned char* buffer, int size, int& count, std::int64_t known_size = -1) {
-  while (count < size && (known_size < 0 || count < known_size)) {
-    ssize_t n = read(fd, buffer + count, static_cast<std::size_t>(size - count));
-    if (n < 0 && errno == EINTR) continue;  // nothing read: a signal came first
-    if (n < 0) return errno;
-    if (n == 0) break;
-    count += static_cast<int>(n);
-  }
-  return 0;
+  if (known_size >= 0 && known_size < size) size = count > known_size ? count : static_cast<int>(known_size);
+  auto read_once = [fd](unsigned char* into, int want, int& got) -> int {
+    for (;;) {
+      ssize_t n = read(fd, into, static_cast<std::size_t>(want));
+      if (n < 0 && errno == EINTR) continue;  // nothing read: a signal came first
+      if (n < 0) return errno;
+      got = static_cast<int>(n);
+      return 0;
+    }
+  };
+  return ReadUntilFull<int>(read_once, buffer, size, count);
 }
 
 // What an entry is to the programs, from its status: a link, a FIFO, a
@@ -211,6 +232,35 @@ inline std::size_t FolderNameMax() {
     return max > 0 ? static_cast<std::size_t>(max) : std::size_t{255};
   }();
   return limit;
+}
+
+// The name with its small ASCII letters in capitals; empty when it has none
+// (such a name cannot show whether the folder tells case apart).
+inline std::string AsciiCapitals(std::string_view name) {
+  std::string capitals(name);
+  bool small = false;
+  for (char& c : capitals) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+      small = true;
+    }
+  }
+  return small ? capitals : std::string();
+}
+
+// The one test of whether the folder finds names without regard to letter
+// case, for the undo's lookups and the preview's look alike: an entry the
+// folder holds, asked for under its name in capitals (`capitals`, from
+// AsciiCapitals), is found while the listing holds no entry so spelled
+// (`listed(capitals)`, asked only then: a listing costs a pass over the
+// folder). The inode numbers cannot tell: exfat-fuse gives each spelling
+// its own.
+template <typename Listed>
+bool FolderIgnoresCase(const std::string& capitals, const Listed& listed) {
+  char disk[kDiskNameSize];
+  struct stat st;
+  if (capitals.empty() || DiskName(capitals, disk) == nullptr || lstat(disk, &st) != 0) return false;
+  return !listed(capitals);
 }
 
 // What a start finds of a stand-in rename step that a kill interrupted

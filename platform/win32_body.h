@@ -12,6 +12,7 @@
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/name_fold.h"
 #include "vocabulary/name_rules.h"
+#include "vocabulary/read_loops.h"
 
 namespace win32_body {
 
@@ -49,19 +50,17 @@ inline bool FindEntry(const std::string& name, WIN32_FIND_DATAA& entry) {
 }
 
 // Reads on into `buffer` after the `count` bytes already there until
-// `size` are or the file ends. Returns 0, or the failure of the read
-// (`count` has what came before it).
+// `size` are or the file ends (ReadUntilFull). Returns 0, or the failure of
+// the read (`count` has what came before it).
 inline IoResult ReadFull(HANDLE file, unsigned char* buffer, int size, int& count) {
-  while (count < size) {
-    DWORD got = 0;
+  auto read_once = [file](unsigned char* into, int want, int& got) -> IoResult {
+    DWORD read = 0;
     SetLastError(ERROR_SUCCESS);
-    if (!ReadFile(file, buffer + count, static_cast<DWORD>(size - count), &got, nullptr)) {
-      return LastFailure(kInvalidHandle);
-    }
-    if (got == 0) break;
-    count += static_cast<int>(got);
-  }
-  return 0;
+    if (!ReadFile(file, into, static_cast<DWORD>(want), &read, nullptr)) return LastFailure(kInvalidHandle);
+    got = static_cast<int>(read);
+    return 0;
+  };
+  return ReadUntilFull<IoResult>(read_once, buffer, size, count);
 }
 
 inline bool AnsiLeadByte(unsigned char byte) { return IsDBCSLeadByteEx(CP_ACP, byte) != 0; }
@@ -93,15 +92,21 @@ inline NameFold AnsiUpperFold() {
   return fold;
 }
 
-// The limits a new name keeps in the working folder: the folder's path as
-// the ANSI calls resolve a name in it, and the separator before the name
-// (a drive's root ends with one already).
-inline NameLimits CurrentFolderNameLimits() {
+// The working folder's path in UTF-16 units, the unit of Windows's path
+// limit, as the ANSI calls resolve a name in it, without a closing
+// backslash (a drive's root "C:\" counts as "C:"). MAX_PATH when Windows
+// gives no path that short: no name fits then.
+inline int CurrentFolderUnits() {
   char path[MAX_PATH + 1];
   DWORD length = GetCurrentDirectoryA(sizeof path, path);
-  if (length == 0 || length > MAX_PATH) return WindowsNameLimits(MAX_PATH);  // no name fits: none is given
-  int folder = static_cast<int>(length) + (path[length - 1] == '\\' ? 0 : 1);
-  return WindowsNameLimits(folder);
+  if (length == 0 || length > MAX_PATH) return MAX_PATH;
+  if (path[length - 1] == '\\') --length;
+  int units = length == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, path, static_cast<int>(length), nullptr, 0);
+  return units > 0 ? units : static_cast<int>(length);
 }
+
+// The limits a new name keeps in the working folder: the folder's path and
+// the separator before the name.
+inline NameLimits CurrentFolderNameLimits() { return WindowsNameLimits(CurrentFolderUnits() + 1); }
 
 }  // namespace win32_body

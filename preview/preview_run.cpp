@@ -13,6 +13,7 @@
 #include "preview/picture.h"
 #include "preview/preview_texts.h"
 #include "runlog/plan.h"
+#include "vocabulary/crlf_lines.h"
 #include "vocabulary/finish_log.h"
 #include "vocabulary/name_index.h"
 #include "vocabulary/name_rules.h"
@@ -402,11 +403,9 @@ bool NamedAfter(std::string_view name, std::string_view plain) {
 std::vector<FinishPrediction> PredictFinish(const Picture& picture,
                                             const std::string& finish_log) {
   std::map<std::string_view, std::string_view> copy_of;  // a name given -> the plain name it is a copy of
-  std::string_view rest = finish_log;
-  while (!rest.empty()) {
-    std::size_t end = rest.find("\r\n");
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
+  std::string_view rest = finish_log, line;
+  bool ended = false;
+  while (NextCrLfLine(rest, line, ended)) {
     FinishLine read = ReadFinishLine(line);
     if (read.kind == FinishLineKind::kRenaming && !read.copy_of.empty()) copy_of[read.target] = read.copy_of;
   }
@@ -534,7 +533,7 @@ void WriteFinish(TextChannel& console, const Picture& picture, const std::vector
 }
 
 void PreviewSteps(TextChannel& console, LineInput& input, TextChannel&) {
-  WriteBanner(console, {kBanner1, kBanner2, kBanner3, kBanner4, kBanner5, kBanner6, kBanner7}, kPrompt);
+  WriteBanner(console, {kBanner1, kBanner2, kVersionLine, kBanner4, kAuthorLine, kEmailLine, kWebLine}, kPrompt);
 
   std::vector<LookedEntry> looked;
   (void)LookAtFolder(looked);  // a folder that cannot be listed is as good as empty: the passes find nothing

@@ -1,6 +1,7 @@
 // melotrim-preview's console texts, in code page 866.
 #pragma once
 
+#include "vocabulary/banner_texts.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/version.h"
 
@@ -10,12 +11,6 @@ constexpr auto kBanner2 = Cp866(u8"Показывает, что сделает m
 static_assert(kBanner2.size == 66);
 constexpr auto kBanner4 = Cp866(u8"Запускайте из папки с *.mid файлами, до melotrim.");
 static_assert(kBanner4.size == 49);
-constexpr auto kBanner5 = Cp866(u8"Автор: команда Melotrim");
-static_assert(kBanner5.size == 23);
-constexpr auto kBanner6 = Cp866(u8"e-mail: melotrim@example.org");
-static_assert(kBanner6.size == 28);
-constexpr auto kBanner7 = Cp866(u8"WWW: https://melotrim.example.org/");
-static_assert(kBanner7.size == 34);
 constexpr auto kPrompt = Cp866(u8"Что сделает melotrim:");
 static_assert(kPrompt.size == 21);
 constexpr auto kRenamedTo = Cp866(u8"будет переименован в \"");
@@ -141,5 +136,3 @@ constexpr auto kSumFinishCopies = Cp866(u8"    из них точных копи
 static_assert(kSumFinishCopies.size == 58);
 constexpr auto kSumFinishLeft = Cp866(u8"  останутся в очереди и после melotrim-finish: ");
 static_assert(kSumFinishLeft.size == 47);
-constexpr auto kBanner3 = Cp866(u8"Версия " MELOTRIM_VERSION);
-static_assert(kBanner3.size == 7 + kVersionLength);

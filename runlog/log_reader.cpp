@@ -1,5 +1,7 @@
 #include "runlog/log_reader.h"
 
+#include "vocabulary/crlf_lines.h"
+
 #include "vocabulary/names.h"
 #include "vocabulary/run_texts.h"
 
@@ -72,17 +74,13 @@ LogLines::LogLines(std::string_view log) : rest_(log), number_(1) {
 }
 
 bool LogLines::Next(std::string_view& line, int& number, bool& whole) {
-  if (rest_.empty()) return false;
+  bool ended = false;
+  if (!NextCrLfLine(rest_, line, ended)) return false;
   number = ++number_;
-  std::size_t end = rest_.find(kLineEnd);
-  if (end == std::string_view::npos) {
-    line = rest_;
-    rest_ = {};
+  if (!ended) {
     whole = false;  // cut short at the end of the file
     return true;
   }
-  line = rest_.substr(0, end);
-  rest_.remove_prefix(end + kLineEnd.size());
   // Two scans for one byte each: find_first_of would ask for each byte of
   // the line whether it is one of the two.
   whole = line.find('\r') == std::string_view::npos && line.find('\n') == std::string_view::npos;

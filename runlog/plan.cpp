@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runlog/log_reader.h"
+#include "vocabulary/crlf_lines.h"
 #include "vocabulary/finish_log.h"
 #include "vocabulary/names.h"
 
@@ -247,13 +248,11 @@ struct FinishRenaming {
 std::vector<FinishRenaming> StandingRenamings(std::string_view log, NameTest plain_name, const NameFold& fold,
                                               std::vector<int>& refused) {
   std::vector<FinishRenaming> renamings;
-  std::string_view rest = log;
+  std::string_view rest = log, text;
   int number = 0;
-  for (;;) {
-    std::size_t end = rest.find("\r\n");
-    if (end == std::string_view::npos) break;  // a last line cut short gave no rename: it is written out before
-    std::string_view text = rest.substr(0, end);
-    rest.remove_prefix(end + 2);
+  bool ended = false;
+  while (NextCrLfLine(rest, text, ended)) {
+    if (!ended) break;  // a last line cut short gave no rename: it is written out before
     ++number;
     FinishLine line = ReadFinishLine(text);
     if (line.kind == FinishLineKind::kRenaming) {

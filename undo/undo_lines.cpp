@@ -21,7 +21,7 @@ void WriteWholeLine(UndoOutput& out, const BothPages<N>& text) {
 }  // namespace
 
 void WriteUndoBanner(TextChannel& console) {
-  WriteBanner(console, {kBanner1, kBanner2, kBanner3, kBanner4, kBanner5, kBanner6, kBanner7}, kBanner9);
+  WriteBanner(console, {kBanner1, kBanner2, kVersionLine, kBanner4, kBanner5, kBanner6, kBanner7}, kBanner9);
 }
 
 void WriteUndoLogHeader(TextChannel& log) { WriteLine(log, kUndoLogHeader); }

@@ -2,6 +2,6 @@
 #pragma once
 
 // Banner, its log's creation, first wait, the undo, its log's close, final
-// wait. Returns the exit status: 0, or 217 after a failure (the failure
+// wait. Returns the exit status: 0, or kFailureStatus (217) after a failure (the failure
 // report is then on standard output).
 int RunUndoProgram();

@@ -4,6 +4,7 @@
 // fails when one is missing there.
 #pragma once
 
+#include "vocabulary/banner_texts.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/version.h"
 
@@ -12,14 +13,13 @@ namespace undo_texts {
 // The banner, in code page 866. Each line fits an 80-column console.
 constexpr auto kBanner1 = Cp866(u8">>> Melotrim: отмена <<<");
 constexpr auto kBanner2 = Cp866(u8"Возвращает файлам имена, которые были до последнего запуска Melotrim.");
-constexpr auto kBanner3 = Cp866(u8"Версия " MELOTRIM_VERSION);
 constexpr auto kBanner4 = Cp866(u8"Должна быть запущена из папки, где запускалась Melotrim!");
 constexpr auto kBanner5 = Cp866(u8"Любой запуск Melotrim, даже закрытый без нажатия Enter, очищает журнал");
 constexpr auto kBanner6 = Cp866(u8"_mid_rename_log.txt. Отменяйте до нового запуска Melotrim или скопируйте");
 constexpr auto kBanner7 = Cp866(u8"журнал в другую папку (копию, не ссылку) и верните его перед отменой.");
 // Line 8 is empty: a line end alone.
 constexpr auto kBanner9 = Cp866(u8"Для начала отмены нажмите Enter");
-static_assert(kBanner1.size == 24 && kBanner2.size == 69 && kBanner3.size == 7 + kVersionLength);
+static_assert(kBanner1.size == 24 && kBanner2.size == 69);
 static_assert(kBanner4.size == 56 && kBanner5.size == 70 && kBanner6.size == 72 && kBanner7.size == 69);
 static_assert(kBanner9.size == 31);
 

@@ -7,6 +7,7 @@
 // fails when one is missing there.
 #pragma once
 
+#include "vocabulary/banner_texts.h"
 #include "vocabulary/codepage.h"
 #include "vocabulary/version.h"
 
@@ -42,19 +43,15 @@ static_assert(kRenameNoFilesLog.size == 17);
 // The console's own texts, in code page 866: melotrim's alone.
 namespace run_texts {
 
-// The banner, in code page 866.
+// The banner, in code page 866; its version, author, e-mail and web lines
+// are vocabulary/banner_texts.h's.
 constexpr auto kRunBanner1 = Cp866(u8">>> Melotrim <<<");
 constexpr auto kRunBanner2 = Cp866(u8"Программа переименовывания MIDI-файлов, достатых из дисков Karaoke.");
-constexpr auto kRunBanner3 = Cp866(u8"Версия " MELOTRIM_VERSION);
 constexpr auto kRunBanner4 = Cp866(u8"Должна быть запущена из папки с *.mid файлами!");
-constexpr auto kRunBanner5 = Cp866(u8"Автор: команда Melotrim");
-constexpr auto kRunBanner6 = Cp866(u8"e-mail: melotrim@example.org");
-constexpr auto kRunBanner7 = Cp866(u8"WWW: https://melotrim.example.org/");
 // Line 8 is empty: a line end alone.
 constexpr auto kRunBanner9 = Cp866(u8"Для начала процесса нажмите any key :)");
 static_assert(kRunBanner1.size == 16);
 static_assert(kRunBanner2.size == 67);
-static_assert(kRunBanner3.size == 7 + kVersionLength);
 static_assert(kRunBanner4.size == 46);
 static_assert(kRunBanner9.size == 38);
 

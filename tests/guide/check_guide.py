@@ -30,7 +30,7 @@ import sys
 import tempfile
 
 TABLES = {
-    "melotrim": ["vocabulary/run_texts.h"],
+    "melotrim": ["vocabulary/run_texts.h", "vocabulary/banner_texts.h"],
     "melotrim-preview": ["preview/preview_texts.h"],
     "melotrim-finish": ["finish_pass/finish_texts.h", "vocabulary/finish_log.h"],
     "melotrim-undo": ["undo/undo_texts.h"],
