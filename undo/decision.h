@@ -77,15 +77,20 @@ struct Facts {
   bool taker_by_finish = false;   // the taker's target (this file's O) was given by the finish
 };
 
-enum class Action : unsigned char {
-  // What the decision needs to know first; the executor fills it in and asks again.
+// What the decision needs to know first; the executor finds it out and
+// asks again. kNone: nothing, the decision has its verdict.
+enum class Question : unsigned char {
+  kNone,
   kLookAtTarget,
   kLookAtQueued,
   kLookAtOriginal,
   kLookAtReturnerQueued,
   kReadTagsAtTarget,
   kReadTagsAtOriginal,
-  // What to do.
+};
+
+// What to do with the step.
+enum class Verdict : unsigned char {
   kRenameBack,   // rename the step's name to the next name (T to Q, or Q to O)
   kWait,         // the file waits at Q: its second step takes it on (first step only)
   kAlreadyBack,  // the file stands at the name it goes back to, spelled exactly so
@@ -95,10 +100,20 @@ enum class Action : unsigned char {
   kDirectory,    // the step's name is a directory: the log's line is skipped, the file left
 };
 
-// True for the actions that ask for a fact.
-constexpr bool IsQuestion(Action action) { return action <= Action::kReadTagsAtOriginal; }
+// A question to answer first, or (question kNone) the verdict: each switch
+// names only what can reach it.
+struct Decision {
+  Question question = Question::kNone;
+  Verdict verdict = Verdict::kGone;  // meant only when `question` is kNone
+
+  constexpr Decision(Question asked) : question(asked) {}
+  constexpr Decision(Verdict decided) : verdict(decided) {}
+  constexpr bool operator==(const Decision& other) const {
+    return question == other.question && (question != Question::kNone || verdict == other.verdict);
+  }
+};
 
 // The decision for one step, or the first fact it needs that `facts` does
 // not hold yet. Each fact is asked for at most once, and only when the
 // decision depends on it.
-Action Decide(Step step, const Facts& facts);
+Decision Decide(Step step, const Facts& facts);

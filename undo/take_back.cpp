@@ -103,26 +103,20 @@ class Executor {
   }
 
   // The decision for the step, with every fact it asks for.
-  Action Decided(Step step, FileAtHand& at) {
+  Verdict Decided(Step step, FileAtHand& at) {
     for (;;) {
-      Action action = Decide(step, at.facts);
-      switch (action) {
-        case Action::kLookAtTarget: at.facts.target = Look(at.target); break;
-        case Action::kLookAtQueued: at.facts.queued = Look(at.queued); break;
-        case Action::kLookAtOriginal: at.facts.original = Look(at.original); break;
-        case Action::kLookAtReturnerQueued:
+      Decision decision = Decide(step, at.facts);
+      switch (decision.question) {
+        case Question::kNone: return decision.verdict;
+        case Question::kLookAtTarget: at.facts.target = Look(at.target); break;
+        case Question::kLookAtQueued: at.facts.queued = Look(at.queued); break;
+        case Question::kLookAtOriginal: at.facts.original = Look(at.original); break;
+        case Question::kLookAtReturnerQueued:
           QueuedName(*at.returner, returner_queued_);
           at.facts.returner_queued = Look(returner_queued_);
           break;
-        case Action::kReadTagsAtTarget: at.facts.tags_at_target = TagsAt(at.target, at.file.target); break;
-        case Action::kReadTagsAtOriginal: at.facts.tags_at_original = TagsAt(at.original, at.taker->target); break;
-        case Action::kRenameBack:
-        case Action::kWait:
-        case Action::kAlreadyBack:
-        case Action::kGone:
-        case Action::kTaken:
-        case Action::kUnknown:
-        case Action::kDirectory: return action;
+        case Question::kReadTagsAtTarget: at.facts.tags_at_target = TagsAt(at.target, at.file.target); break;
+        case Question::kReadTagsAtOriginal: at.facts.tags_at_original = TagsAt(at.original, at.taker->target); break;
       }
     }
   }
@@ -130,34 +124,28 @@ class Executor {
   // Target back to queued name.
   void FirstStep(std::uint32_t index) {
     FileAtHand at = Take(index);
-    Action action = Decided(Step::kTargetToQueued, at);
+    Verdict action = Decided(Step::kTargetToQueued, at);
     // Whether the file still stands at its target, for the step of the
     // file whose original that is.
-    found_[index] = action == Action::kUnknown || action == Action::kDirectory ? Taker::kUnknown : Taker::kAway;
+    found_[index] = action == Verdict::kUnknown || action == Verdict::kDirectory ? Taker::kUnknown : Taker::kAway;
     progress_[index] = [&] {
       switch (action) {
-        case Action::kRenameBack:
+        case Verdict::kRenameBack:
           if (!RenameBack(at.target, at.queued)) {
             found_[index] = Taker::kThere;
             return Done(out_.left);
           }
           return at.facts.has_original ? Progress::kAtQueued : Done(out_.back);
-        case Action::kWait: return Progress::kAtQueued;
-        case Action::kDirectory:
+        case Verdict::kWait: return Progress::kAtQueued;
+        case Verdict::kDirectory:
           WriteSkippedLine(out_, at.file.rename_line, SkipReason::kDirectory);
           return Done(out_.left);
-        case Action::kAlreadyBack:
-        case Action::kGone:
-        case Action::kTaken:
-        case Action::kUnknown: return Ended(action, at.target, at.queued);
-        case Action::kLookAtTarget:
-        case Action::kLookAtQueued:
-        case Action::kLookAtOriginal:
-        case Action::kLookAtReturnerQueued:
-        case Action::kReadTagsAtTarget:
-        case Action::kReadTagsAtOriginal: break;  // answered by Decided
+        case Verdict::kAlreadyBack:
+        case Verdict::kGone:
+        case Verdict::kTaken:
+        case Verdict::kUnknown: return Ended(action, at.target, at.queued);
       }
-      __builtin_unreachable();
+      __builtin_unreachable();  // every verdict returns above
     }();
   }
 
@@ -165,26 +153,20 @@ class Executor {
   void SecondStep(std::uint32_t index) {
     FileAtHand at = Take(index);
     if (progress_[index] == Progress::kAtQueued) at.facts.queued = At::kFile;  // this undo put it there or found it
-    Action action = Decided(Step::kQueuedToOriginal, at);
+    Verdict action = Decided(Step::kQueuedToOriginal, at);
     progress_[index] = [&] {
       switch (action) {
-        case Action::kRenameBack: return Done(RenameBack(at.queued, at.original) ? out_.back : out_.left);
-        case Action::kDirectory:
+        case Verdict::kRenameBack: return Done(RenameBack(at.queued, at.original) ? out_.back : out_.left);
+        case Verdict::kDirectory:
           WriteSkippedLine(out_, at.file.queue_line, SkipReason::kDirectory);
           return Done(out_.left);
-        case Action::kAlreadyBack:
-        case Action::kGone:
-        case Action::kTaken:
-        case Action::kUnknown:
-        case Action::kWait: return Ended(action, at.queued, at.original);
-        case Action::kLookAtTarget:
-        case Action::kLookAtQueued:
-        case Action::kLookAtOriginal:
-        case Action::kLookAtReturnerQueued:
-        case Action::kReadTagsAtTarget:
-        case Action::kReadTagsAtOriginal: break;  // answered by Decided
+        case Verdict::kAlreadyBack:
+        case Verdict::kGone:
+        case Verdict::kTaken:
+        case Verdict::kUnknown:
+        case Verdict::kWait: return Ended(action, at.queued, at.original);
       }
-      __builtin_unreachable();
+      __builtin_unreachable();  // every verdict returns above
     }();
   }
 
@@ -203,27 +185,21 @@ class Executor {
 
   // A way that ends without a rename: its line from `from`, the name the
   // step starts from; `to`, the name it would go to. Returns kDone.
-  Progress Ended(Action action, const std::string& from, const std::string& to) {
+  Progress Ended(Verdict action, const std::string& from, const std::string& to) {
     WriteStepName(out_, from);
     StepOutcome outcome = StepOutcome::kNotFound;
     switch (action) {
-      case Action::kAlreadyBack:
+      case Verdict::kAlreadyBack:
         WriteStepOutcome(out_, StepOutcome::kAlreadyBack, to);
         return Done(out_.already);
-      case Action::kTaken: outcome = StepOutcome::kTaken; break;
-      case Action::kUnknown: outcome = StepOutcome::kFailed; break;
-      case Action::kGone:
-      case Action::kWait:  // a second step never waits: the decision gives it only to a first step
+      case Verdict::kTaken: outcome = StepOutcome::kTaken; break;
+      case Verdict::kUnknown: outcome = StepOutcome::kFailed; break;
+      case Verdict::kGone:
+      case Verdict::kWait:  // a second step never waits: the decision gives it only to a first step
         outcome = StepOutcome::kNotFound;
         break;
-      case Action::kRenameBack:
-      case Action::kDirectory:
-      case Action::kLookAtTarget:
-      case Action::kLookAtQueued:
-      case Action::kLookAtOriginal:
-      case Action::kLookAtReturnerQueued:
-      case Action::kReadTagsAtTarget:
-      case Action::kReadTagsAtOriginal: break;  // no end: the steps above take these
+      case Verdict::kRenameBack:
+      case Verdict::kDirectory: break;  // no end: the steps above take these
     }
     WriteStepOutcome(out_, outcome, to);
     return Done(out_.left);

@@ -267,6 +267,28 @@ class Case(unittest.TestCase):
         env = dict(os.environ, MELOTRIM_FAULT="%d%s" % (n, "+" if persistent else ""), MELOTRIM_FAULT_RECORD=record)
         return env, record
 
+    def counted_faults(self, persistent, limit, prepare, run, check):
+        """The counted-fault loop of a fault build: its Nth checked operation
+        fails (once, or from N on when `persistent`), for N = 1, 2, ...
+        until a run meets no Nth fault point. For each N, `prepare()` lays
+        the folder, `run(env)` runs the fault build with the plan's
+        environment and gives its result, and `check(result, faulted,
+        record)` checks what it left, inside a subtest for N (`faulted`: a
+        fault point failed, its code in the file `record`). Returns how
+        many faults were injected."""
+        n = 0
+        while True:
+            n += 1
+            self.assertLess(n, limit, "the runs never complete")
+            prepare()
+            env, record = self.fault_plan(n, persistent)
+            result = run(env)
+            faulted = os.path.exists(record)
+            with self.subTest(n=n, persistent=persistent):
+                check(result, faulted, record)
+            if not faulted:
+                return n - 1
+
     def run_killed_after(self, seconds, program=None):
         """Starts the program with both Enters typed ahead and kills it
         (SIGKILL) after `seconds` unless it has ended. Returns its exit

@@ -324,25 +324,22 @@ class FinishCountedFaults(FinishCase):
         before = self.snapshot()
         self.assertEqual(self.run_melotrim().status, 0)
         after_run = {name: self.content(name) for name in self.names()}
-        n = 0
-        while True:
-            n += 1
-            self.assertLess(n, 1000, "the finishes never complete")
+        def prepare():
             self.clear()
             for name, content in after_run.items():
                 self.make(name, content)
-            env, record = self.fault_plan(n, persistent)
-            r = self.run_finish(program=harness.FINISH_FAULT_PROGRAM, env=env)
-            with self.subTest(n=n, persistent=persistent):
-                self.assertIn(r.status, (0, 217))
-                self.assertEqual(self.contents(), collections.Counter(before.values()), "nothing lost")
-                self.assertEqual(self.content(LOG_NAME), after_run[LOG_NAME.encode()], "the run's log is untouched")
-                self.check_finished(self.run_finish(), collections.Counter(before.values()))
-                self.assertEqual(self.run_undo().status, 0)
-                self.assertEqual(self.snapshot(), before)
-            if not os.path.exists(record):
-                break
-        self.assertGreater(n, 5)
+
+        def check(r, faulted, record):
+            self.assertIn(r.status, (0, 217))
+            self.assertEqual(self.contents(), collections.Counter(before.values()), "nothing lost")
+            self.assertEqual(self.content(LOG_NAME), after_run[LOG_NAME.encode()], "the run's log is untouched")
+            self.check_finished(self.run_finish(), collections.Counter(before.values()))
+            self.assertEqual(self.run_undo().status, 0)
+            self.assertEqual(self.snapshot(), before)
+
+        run = lambda env: self.run_finish(program=harness.FINISH_FAULT_PROGRAM, env=env)  # noqa: E731
+        n = self.counted_faults(persistent, 1000, prepare, run, check)
+        self.assertGreater(n, 4)
 
     def test_each_operation_failing_once(self):
         self.fault_loop(persistent=False)

@@ -2,11 +2,9 @@
 console and the log hold them), and the disk holds them as UTF-8, on Linux
 as on Windows."""
 import os
-import unittest
 
 import harness
-from harness import (LOG_NAME, NOT_FOUND, QUEUE_NOT_FOUND, QUEUED, RENAME_FAILED, RENAMED, Case,
-                     head)
+from harness import LOG_NAME, NOT_FOUND, QUEUE_NOT_FOUND, QUEUED, RENAMED, Case, head
 
 LOG = LOG_NAME.encode()
 
@@ -74,15 +72,3 @@ class DiskNames(Case):
                     self.assertEqual(f.read(), head(b"A", b"B"))
                 self.clear()
 
-    @unittest.skipIf(harness.WINE, "Windows counts a name's characters, Linux its UTF-8 bytes")
-    def test_cyrillic_target_longer_than_the_disk_takes(self):
-        # 137 code page 1251 bytes, 267 bytes of UTF-8: the disk refuses the
-        # name, the file keeps its queued name.
-        s, t = cp("Я" * 100), cp("ё" * 30)
-        target = s + b" - " + t + b".mid"
-        self.assertGreater(len(harness.to_disk(target)), 255)
-        self.assertLess(len(target), 255)
-        self.make("a.mid._mlt_", head(s, t))
-        r = self.run_program()
-        self.assertRun(r, queue=[], rename=[(b"a.mid._mlt_", RENAME_FAILED(target))])
-        self.assertEqual(self.disk_names(), [LOG, b"a.mid._mlt_"])

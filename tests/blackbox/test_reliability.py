@@ -175,48 +175,45 @@ class CountedFaults(Case):
         library = Library(self, tagged=4, untagged=2, short=1, clashes=1)
         ref = self.reference(library)
         writes = run_writes(ref.stdout, ref.log)
-        n = 0
-        while True:
-            n += 1
-            self.assertLess(n, 500, "the runs never complete")
-            library.make()
-            env, record = self.fault_plan(n, persistent)
-            r = self.run_faulted(env, tty_out)
+        def check(r, faulted, record):
             if r.status == 0:
                 self.assertEqual(r.log, ref.log)
                 library.check_done()
-                if not os.path.exists(record):
+                if not faulted:
                     self.assertEqual(r.stdout, ref.stdout, "a run with no fault is the reference run")
-                    break
-                # The console's last write-out at the end of the process is
-                # not checked: its failure loses the tail, and nothing else.
-                self.assertTrue(ref.stdout.startswith(r.stdout))
-                self.clear()
-                continue
-            with self.subTest(n=n, persistent=persistent):
-                self.assertEqual(r.status, 217)
-                with open(record) as f:
-                    code = int(f.read())
-                text, report = split_report(r.stdout)
-                log = r.log or b""
-                if persistent:
-                    # The disk stays broken: what had gone out before is there.
-                    self.assertTrue(ref.stdout.startswith(text))
-                    self.assertTrue(ref.log.startswith(log))
                 else:
-                    self.assertIsNotNone(report, r.stdout)
-                    self.assertEqual(report.group(1), report.group(4))
-                    expected = harness.MESSAGES.get(code, "Unknown Run-Time error : %03d" % code).encode()
-                    self.assertEqual(report.group(3), expected)
-                    self.assertTrue(is_cut_of(text, log, writes), (text[-80:], log[-80:]))
-                library.check_nothing_lost()
-                r = self.run_program(program=harness.PROGRAM)
-                self.assertEqual(r.status, 0)
-                library.check_done()
+                    # The console's last write-out at the end of the process is
+                    # not checked: its failure loses the tail, and nothing else.
+                    self.assertTrue(ref.stdout.startswith(r.stdout))
+                return
+            self.assertEqual(r.status, 217)
+            with open(record) as f:
+                code = int(f.read())
+            text, report = split_report(r.stdout)
+            log = r.log or b""
+            if persistent:
+                # The disk stays broken: what had gone out before is there.
+                self.assertTrue(ref.stdout.startswith(text))
+                self.assertTrue(ref.log.startswith(log))
+            else:
+                self.assertIsNotNone(report, r.stdout)
+                self.assertEqual(report.group(1), report.group(4))
+                expected = harness.MESSAGES.get(code, "Unknown Run-Time error : %03d" % code).encode()
+                self.assertEqual(report.group(3), expected)
+                self.assertTrue(is_cut_of(text, log, writes), (text[-80:], log[-80:]))
+            library.check_nothing_lost()
+            r = self.run_program(program=harness.PROGRAM)
+            self.assertEqual(r.status, 0)
+            library.check_done()
+
+        def prepare():
             self.clear()
+            library.make()
+
+        injected = self.counted_faults(persistent, 500, prepare, lambda env: self.run_faulted(env, tty_out), check)
         FIGURES.setdefault("fault points injected", 0)
-        FIGURES["fault points injected"] += n - 1
-        return n - 1
+        FIGURES["fault points injected"] += injected
+        return injected
 
     def test_each_operation_failing_once(self):
         self.assertGreater(self.fault_loop(persistent=False, tty_out=False), 5)

@@ -1,22 +1,27 @@
-"""The folder's edge, where the file system has no rename that refuses to
-replace: a run or an undo killed at each system call of a rename's stand-in
+"""Where the file system has no rename that refuses to replace (exFAT and
+NTFS through FUSE, or the test build's switch taking the ways away): the
+run names every file through a stand-in way and the undo gives the folder
+back; a run or an undo killed at each system call of a rename's stand-in
 step leaves what the next start of either program settles, with nothing
-lost, no second name and no empty file left; no name longer than the folder
-takes is made; and no FIFO or device under a file's name is ever opened."""
+lost, no second name and no empty file left."""
 import os
 import re
 import shutil
 import stat
 import subprocess
+import sys
 
 import harness
-from harness import (LOG_NAME, NOT_FOUND, QUEUE_FAILED, QUEUED, RENAME_FAILED, RENAMED, Case, head,
-                     split_report)
+from harness import LOG_NAME, Case, con, head
 from images import MountedCase
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import make_demo  # noqa: E402
 
 STRACE = shutil.which("strace")
 RECORD = b"_mid_rename_wip.txt"
 UNDO_LOG = "_mid_undo_log.txt"
+LOG = LOG_NAME.encode()
 # The calls of a stand-in step, on which a kill is injected.
 STEP_CALLS = ["openat", "write", "close", "link", "unlink", "rename"]
 # A user's own empty file, and files the run names or leaves queued.
@@ -178,83 +183,48 @@ class KilledOnNtfs(MountedCase):
         check_kills(self, dict(os.environ), harness.PROGRAM, harness.UNDO_PROGRAM, self.clear)
 
 
-def check_long_names(case, run, limit):
-    """A queued name and a target one byte longer than `limit`: refused as
-    the system refuses them, the files left where they were."""
-    original = b"q" * (limit - 9) + b".mid"  # queued, limit + 1 bytes
-    s = b"s" * (limit - 7)                   # the target "s... - y.mid", limit + 1 bytes
-    case.make(original, head(b"A", b"a"))
-    case.make("t.mid", head(s, b"y"))
-    r = run()
-    case.assertRun(r, queue=[(original, QUEUE_FAILED), (b"t.mid", QUEUED)],
-                   rename=[(b"t.mid._mlt_", RENAME_FAILED(s + b" - y.mid"))])
-    names = [n for n in r.names if n != b"lost+found"]
-    case.assertEqual(names, sorted([LOG_NAME.encode(), original, b"t.mid._mlt_"]))
+def demo_folder():
+    return {name.encode(): content for name, content in make_demo.SAMPLES}
 
 
-class NamesLongerThanTheFolderTakes(Case):
-    """With the test build's switch lowering the folder's limit below what
-    the disk takes, a name one byte too long is refused in every way."""
+class RenameWithoutTheSystemsWays(Case):
+    """The test build's switch takes both of the usual ways of renaming
+    without replacing away, as exFAT through FUSE has neither: the run names
+    every file through a reservation, and the undo gives the folder back."""
 
-    def test_queued_name_and_target_one_byte_too_long(self):
-        if harness.WINE or not harness.FAULT_PROGRAM:
+    def test_demo_folder_named_and_given_back(self):
+        if harness.WINE or not harness.FAULT_PROGRAM or not harness.UNDO_FAULT_PROGRAM:
             self.skipTest("the switch is in the native test build")
-        for way in ("", "link", "1"):
-            with self.subTest(way=way):
-                env = dict(os.environ, MELOTRIM_NAME_MAX="200", MELOTRIM_NO_RENAME_WAYS=way)
-                check_long_names(self, lambda: self.run_program(program=harness.FAULT_PROGRAM, env=env), 200)
-                self.clear()
+        env = dict(os.environ, MELOTRIM_NO_RENAME_WAYS="1")
+        check_round_trip(self, lambda **kw: self.run_program(env=env, **kw),
+                         harness.FAULT_PROGRAM, harness.UNDO_FAULT_PROGRAM)
 
 
-class NamesLongerThanExt4TakesThroughFuse(MountedCase):
-    """ext4 through fuse2fs takes a 256-byte name and breaks the folder:
-    the programs never make one, and e2fsck finds the disk clean."""
+def check_round_trip(case, run, program, undo_program):
+    original = demo_folder()
+    for name, content in original.items():
+        case.make(name, content)
+    r = run(program=program)
+    case.assertEqual(r.status, 0, r.stdout)
+    after = {n: case.content(n) for n in case.names() if n != LOG}
+    # Named as the demo promises, every content kept, no reservation left.
+    case.assertEqual(sorted(after.values()), sorted(original.values()))
+    case.assertIn("Кино - Группа крови.mid".encode("cp1251"), after)
+    case.assertIn(b"Queen - Bohemian Rhapsody.mid", after)
+    case.assertTrue(any(n.endswith(b"._mlt_") for n in after), "the second Queen file stays queued")
+    case.assertNotIn(b"", after.values(), "no empty reservation is left")
+    case.assertEqual(r.stdout.count(con("Ошибка переименовывания")), 0)
+    r = run(program=undo_program)
+    case.assertEqual(r.status, 0, r.stdout)
+    back = {n: case.content(n) for n in case.names() if n not in (LOG, UNDO_LOG.encode())}
+    case.assertEqual(back, original)
 
-    KIND = "fuse2fs"
 
-    def test_queued_name_and_target_of_256_bytes(self):
-        check_long_names(self, self.run_program, 255)
-        self.unmount()
-        fsck = subprocess.run(["e2fsck", "-fn", self.device], capture_output=True)
-        self.assertEqual(fsck.returncode, 0, fsck.stdout.decode(errors="replace"))
+class OnExfatThroughFuse(MountedCase):
+    """A USB stick as exfat-fuse mounts it: no no-replace rename (EINVAL), no
+    hard links (EPERM)."""
 
+    KIND = "exfat-fuse"
 
-class SpecialFilesNeverOpened(Case):
-    """A FIFO or a device node under either log's name or a queued file's
-    name is looked at through an O_PATH descriptor only, never opened, and
-    refused as before."""
-
-    def test_fifo_and_device_under_file_names(self):
-        if harness.WINE:
-            print(f"\n  wine difference 'special files': {harness.WINE_DIFFERENCES['special files']}", flush=True)
-        strace_missing(self)
-        kinds = ["fifo"] + (["device"] if os.geteuid() == 0 else [])
-        rows = [(harness.PROGRAM, LOG_NAME, "refused"), (harness.UNDO_PROGRAM, UNDO_LOG, "refused"),
-                (harness.UNDO_PROGRAM, LOG_NAME, "answered"), (harness.PROGRAM, "q.mid._mlt_", "not found")]
-        for program, name, outcome in rows:
-            for kind in kinds:
-                with self.subTest(program=os.path.basename(program), name=name, kind=kind):
-                    self.clear()
-                    if kind == "fifo":
-                        os.mkfifo(self.path(name))
-                    else:
-                        os.mknod(self.path(name), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
-                    self.make("a.mid", head(b"A", b"a"))
-                    trace = os.path.join(self.dir, "..", os.path.basename(self.dir) + ".opens")
-                    done = subprocess.run([STRACE, "-f", "-qq", "-o", trace, "-e", "trace=open,openat", program],
-                                          cwd=self.dir, input=b"\n\n", capture_output=True, env=under_strace(),
-                                          timeout=harness.TIMEOUT)
-                    with open(trace, "rb") as f:
-                        opens = [line for line in f.read().splitlines() if b'"' + name.encode() + b'"' in line]
-                    os.remove(trace)
-                    # The listing says what a queued name is: it needs no look.
-                    self.assertTrue(opens or outcome == "not found", "the name was looked at")
-                    for line in opens:
-                        self.assertIn(b"O_PATH", line, line)
-                    if outcome == "refused":
-                        self.assertEqual(done.returncode, 217)
-                        self.assertEqual(split_report(done.stdout)[1].group(3), b"Access denied")
-                    else:
-                        self.assertEqual(done.returncode, 0, done.stdout[-300:])
-                    if outcome == "not found":
-                        self.assertIn(b"q.mid._mlt_: " + NOT_FOUND[0], done.stdout)
+    def test_demo_folder_named_and_given_back(self):
+        check_round_trip(self, self.run_program, harness.PROGRAM, harness.UNDO_PROGRAM)

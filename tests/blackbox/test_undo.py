@@ -639,28 +639,27 @@ class UndoCountedFaults(UndoCase):
         before = self.snapshot()
         self.assertEqual(self.run_melotrim().status, 0)
         after_run = {name: self.content(name) for name in self.names()}
-        n = 0
-        while True:
-            n += 1
-            self.assertLess(n, 500, "the undos never complete")
+        def prepare():
             self.clear()
             for name, content in after_run.items():
                 self.make(name, content)
-            env, record = self.fault_plan(n, persistent)
-            r = self.run_undo(program=harness.UNDO_FAULT_PROGRAM, env=env)
-            if not os.path.exists(record):
+
+        def check(r, faulted, record):
+            if not faulted:
                 self.assertEqual(r.status, 0)
                 self.assertEqual(self.snapshot(), before)
-                break
-            with self.subTest(n=n, persistent=persistent):
-                self.assertIn(r.status, (0, 217))
-                if r.status == 217 and not persistent:
-                    self.assertIsNotNone(split_report(r.stdout)[1], r.stdout[-200:])
-                self.assertEqual(r.run_log, after_run[LOG], "the run's log is left as it was")
-                self.check_every_file_once(files)
-                self.assertEqual(self.run_undo().status, 0)
-                self.assertEqual(self.snapshot(), before)
-        self.assertGreater(n, 5)
+                return
+            self.assertIn(r.status, (0, 217))
+            if r.status == 217 and not persistent:
+                self.assertIsNotNone(split_report(r.stdout)[1], r.stdout[-200:])
+            self.assertEqual(r.run_log, after_run[LOG], "the run's log is left as it was")
+            self.check_every_file_once(files)
+            self.assertEqual(self.run_undo().status, 0)
+            self.assertEqual(self.snapshot(), before)
+
+        run = lambda env: self.run_undo(program=harness.UNDO_FAULT_PROGRAM, env=env)  # noqa: E731
+        n = self.counted_faults(persistent, 500, prepare, run, check)
+        self.assertGreater(n, 4)
 
     def test_each_operation_failing_once(self):
         self.fault_loop(persistent=False)
