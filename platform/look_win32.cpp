@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/look.h"
 #include "rules/system_name_rules.h"
@@ -20,6 +21,9 @@ using win32_body::LastFailure;
 using win32_body::ReadFull;
 
 namespace {
+
+// The blocks in which files are read whole and compared.
+constexpr int kLookBlock = 1 << 16;
 
 // A name that may be a device is never opened (the listing's verdict keeps
 // it from the picture's files; this is the last guard).
@@ -90,11 +94,13 @@ bool LookSameContents(const std::string& a, const std::string& b) {
   LARGE_INTEGER sa, sb;
   bool same = fb != INVALID_HANDLE_VALUE && GetFileSizeEx(fa, &sa) && GetFileSizeEx(fb, &sb) &&
               sa.QuadPart == sb.QuadPart;
-  static unsigned char ba[65536], bb[65536];
+  // The blocks are the call's own, on the heap (the main thread's stack is
+  // 1 MiB on Windows).
+  std::vector<unsigned char> ba(kLookBlock), bb(kLookBlock);
   auto read = [](HANDLE file) {
     return [file](unsigned char* block, int size, int& count) { return ReadFull(file, block, size, count) == 0; };
   };
-  same = same && SameBlocks(read(fa), read(fb), ba, bb, sizeof ba);
+  same = same && SameBlocks(read(fa), read(fb), ba.data(), bb.data(), kLookBlock);
   CloseHandle(fa);
   if (fb != INVALID_HANDLE_VALUE) CloseHandle(fb);
   return same;
@@ -104,14 +110,14 @@ bool LookContents(const std::string& name, std::string& bytes) {
   HANDLE file = OpenForReading(name, FILE_SHARE_READ);
   if (file == INVALID_HANDLE_VALUE) return false;
   bytes.clear();
-  static unsigned char block[65536];
+  std::vector<unsigned char> block(kLookBlock);  // the call's own
   IoResult code = 0;
   for (;;) {
     int n = 0;
-    code = ReadFull(file, block, sizeof block, n);
+    code = ReadFull(file, block.data(), kLookBlock, n);
     if (code != 0) break;
-    bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
-    if (n < static_cast<int>(sizeof block)) break;
+    bytes.append(reinterpret_cast<const char*>(block.data()), static_cast<std::size_t>(n));
+    if (n < kLookBlock) break;
   }
   CloseHandle(file);
   return code == 0;

@@ -218,8 +218,11 @@ inline bool PlainKind(EntryKind kind) { return kind == EntryKind::kFile || kind 
 inline bool PlainEntry(DIR* dir, const dirent* entry) { return PlainKind(ListedKind(dir, entry)); }
 
 // The longest name, in bytes of its disk name, that the working directory
-// takes, asked of the system once (the folder stays the same). 255 where
-// the system gives no limit.
+// takes, asked of the system once. 255 where the system gives no limit.
+// Kept for the process, as known_ways is (folder_posix.cpp): every program
+// of the family works in the one folder it was started in, never changes
+// it, and a folder's file system keeps its limit, so one answer is right
+// for the whole process; a function-scope static, made at the first ask.
 inline std::size_t FolderNameMax() {
   if (long forced = FAULT_NAME_MAX(); forced > 0) return static_cast<std::size_t>(forced);
   static const std::size_t limit = [] {
