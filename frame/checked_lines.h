@@ -13,22 +13,11 @@
 #include "vocabulary/codepage.h"
 #include "vocabulary/names.h"
 
-// The entry's name and ": " on each channel, each write closed, so that a
-// console shows them before anything is done with the file.
-inline void ReportName(TextChannel& console, TextChannel& log, const std::string& name) {
-  Check(ChannelWrite(console, name));
-  Check(ChannelWrite(console, kSeparator));
-  Check(ChannelEndWrite(console));
-  Check(ChannelWrite(log, name));
-  Check(ChannelWrite(log, kSeparator));
-  Check(ChannelEndWrite(log));
-}
-
 // A name on the console of a companion (the undo, the finish, the preview):
 // its code page 1251 bytes written as the code page 866 bytes of the same
 // characters (a character code page 866 lacks as '?'), so that the
 // console shows "Кино - Группа крови.mid" as it reads in the log. melotrim
-// itself writes a name's bytes as they are (ReportName).
+// itself writes a name's bytes as they are.
 inline void WriteConsoleName(TextChannel& console, std::string_view name) {
   char shown[kChannelBufferSize];
   while (!name.empty()) {
@@ -39,10 +28,19 @@ inline void WriteConsoleName(TextChannel& console, std::string_view name) {
   }
 }
 
-// ReportName for a companion: the name on the console as WriteConsoleName
-// shows it, in the log as it is.
-inline void ReportShownName(TextChannel& console, TextChannel& log, const std::string& name) {
-  WriteConsoleName(console, name);
+// How a name goes on the console: its bytes as they are (melotrim's
+// passes), or in code page 866 (the companions, WriteConsoleName).
+enum class ConsoleName { kAsIs, kCp866 };
+
+// The entry's name and ": " on each channel, each write closed, so that a
+// console shows them before anything is done with the file. The log gets
+// the name's bytes as they are.
+inline void ReportName(TextChannel& console, TextChannel& log, const std::string& name,
+                       ConsoleName form = ConsoleName::kAsIs) {
+  switch (form) {
+    case ConsoleName::kAsIs: Check(ChannelWrite(console, name)); break;
+    case ConsoleName::kCp866: WriteConsoleName(console, name); break;
+  }
   Check(ChannelWrite(console, kSeparator));
   Check(ChannelEndWrite(console));
   Check(ChannelWrite(log, name));

@@ -67,7 +67,7 @@ void WriteSkippedFinishLine(UndoOutput& out, int line) {
   ++out.skipped;
 }
 
-void WriteStepName(UndoOutput& out, const std::string& name) { ReportShownName(out.console, out.log, name); }
+void WriteStepName(UndoOutput& out, const std::string& name) { ReportName(out.console, out.log, name, ConsoleName::kCp866); }
 
 void WriteStepOutcome(UndoOutput& out, StepOutcome outcome, const std::string& to) {
   switch (outcome) {

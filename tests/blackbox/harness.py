@@ -7,11 +7,13 @@ that the same cases check every build of it.
 """
 import contextlib
 import os
+import pty
 import re
 import shutil
 import subprocess
 import tempfile
 import time
+import tty
 import unittest
 
 PROGRAM = None          # path of the program under test
@@ -354,6 +356,33 @@ class Case(unittest.TestCase):
             with open(log_path, "rb") as f:
                 log_bytes = f.read()
         return Result(done.stdout, done.returncode, log_bytes, self.names())
+
+    def run_on_terminal(self, **kwargs):
+        """Runs the program (run_program's arguments) with a pseudo-terminal
+        as its standard output, raw (the bytes as the program writes them,
+        no LF to CR LF on the way); the result's stdout is what the terminal
+        got."""
+        master, slave = pty.openpty()
+        tty.setraw(slave)
+        try:
+            r = self.run_program(stdout=slave, **kwargs)
+            os.close(slave)
+            slave = None
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:  # EIO: the program's side is closed
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            r.stdout = shown
+            return r
+        finally:
+            os.close(master)
+            if slave is not None:
+                os.close(slave)
 
     # ---- expectations ----
     def assertLines(self, actual, expected, what):

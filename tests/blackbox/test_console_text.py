@@ -2,10 +2,7 @@
 same lines as through a pipe, once converted from code page 866), and the
 companions' names in code page 866 everywhere, where melotrim writes a
 name's code page 1251 bytes as they are."""
-import os
-import pty
 import shutil
-import tty
 
 import harness
 from harness import CRLF, Case, con, console_name, head, log
@@ -34,31 +31,6 @@ class ConsoleText(Case):
     def program(self, name):
         return {"melotrim": harness.PROGRAM, "melotrim-preview": harness.PREVIEW_PROGRAM,
                 "melotrim-finish": harness.FINISH_PROGRAM, "melotrim-undo": harness.UNDO_PROGRAM}[name]
-
-    def on_terminal(self, program, stdin):
-        """Runs the program with a pseudo-terminal as standard output (raw:
-        the bytes as the program writes them); returns what it showed."""
-        master, slave = pty.openpty()
-        tty.setraw(slave)
-        try:
-            r = self.run_program(program=program, stdin=stdin, stdout=slave, read_log=False)
-            os.close(slave)
-            slave = None
-            shown = b""
-            while True:
-                try:
-                    chunk = os.read(master, 65536)
-                except OSError:  # EIO: the program's side is closed
-                    break
-                if not chunk:
-                    break
-                shown += chunk
-            self.assertEqual(r.status, 0, shown[-300:])
-            return shown
-        finally:
-            os.close(master)
-            if slave is not None:
-                os.close(slave)
 
     def test_companions_show_names_in_the_consoles_code_page_and_logs_keep_them(self):
         self.build()
@@ -89,7 +61,9 @@ class ConsoleText(Case):
                     self.assertEqual(piped.status, 0)
                     here, self.dir = self.dir, twin
                     try:
-                        shown = self.on_terminal(self.program(name), stdin)
+                        terminal = self.run_on_terminal(program=self.program(name), stdin=stdin, read_log=False)
+                        self.assertEqual(terminal.status, 0, terminal.stdout[-300:])
+                        shown = terminal.stdout
                     finally:
                         self.dir = here
                     text = shown.decode("utf-8")  # fails on any byte that is not UTF-8

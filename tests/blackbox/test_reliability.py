@@ -3,7 +3,6 @@ operation, a kill, a second copy, any bytes in any name), every file ends
 under one of its names with its content unchanged, the log holds every byte
 written to it before the end, and a later run finishes the job."""
 import os
-import pty
 import random
 import re
 import resource
@@ -12,7 +11,6 @@ import signal
 import subprocess
 import tempfile
 import time
-import tty
 import unittest
 
 import harness
@@ -146,30 +144,12 @@ class CountedFaults(Case):
         if not tty_out:
             return self.run_program(program=harness.FAULT_PROGRAM, env=env)
         # A terminal: the device flag is set, and every end of a write is a
-        # write-out, so every one of them becomes a fault point.
-        master, slave = pty.openpty()
-        tty.setraw(slave)  # bytes as they are: no LF to CR LF on the way
-        try:
-            r = self.run_program(program=harness.FAULT_PROGRAM, env=env, stdout=slave)
-            os.close(slave)
-            slave = None
-            out = b""
-            while True:
-                try:
-                    chunk = os.read(master, 65536)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                out += chunk
-            # A terminal gets the console's code page 866 text as UTF-8:
-            # compared with the reference run's bytes in that form.
-            r.stdout = out.decode("utf-8").encode("cp866")
-            return r
-        finally:
-            os.close(master)
-            if slave is not None:
-                os.close(slave)
+        # write-out, so every one of them becomes a fault point. It gets the
+        # console's code page 866 text as UTF-8: compared with the reference
+        # run's bytes in that form.
+        r = self.run_on_terminal(program=harness.FAULT_PROGRAM, env=env)
+        r.stdout = r.stdout.decode("utf-8").encode("cp866")
+        return r
 
     def fault_loop(self, persistent, tty_out):
         library = Library(self, tagged=4, untagged=2, short=1, clashes=1)
