@@ -101,7 +101,9 @@ def check_run_command():
         env = dict(os.environ, TMPDIR=scratch)
         answers = [
             (lambda text: PROMPT in text, ENTER),                                # the first wait
-            (lambda text: text.count("._mlt_: ") == len(names), ENTER),         # the second, after every result
+            # The second, after every result line is whole: a key typed while
+            # the last line shows only its name would be echoed into it.
+            (lambda text: text.count("._mlt_: ") == len(names) and text.endswith("\n"), ENTER),
         ]
         shown, status = on_terminal(["bash", os.path.join(ROOT, "scripts", "run.sh")], answers, 1200, env)
         try:
