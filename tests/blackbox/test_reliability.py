@@ -254,8 +254,13 @@ class Kills(Case):
         kills = 0
         previous_log = probe.log
         twin = tempfile.mkdtemp(prefix="twin-", dir=harness.WORK_ROOT)
-        deadline = time.monotonic() + 180
-        while kills < 200 and time.monotonic() < deadline:
+        # Bounded by the runs tried, not by the clock: on a loaded machine
+        # the kills come slower, never fewer. A run that ends before its
+        # kill counts as no kill.
+        tries = 0
+        while kills < 200:
+            tries += 1
+            self.assertLess(tries, 2000, f"only {kills} of the runs tried were killed before their end")
             # What this run would write to the log if nothing stopped it: the
             # same run in a twin folder with the same files.
             shutil.rmtree(twin)
