@@ -52,20 +52,12 @@ set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${CPACK_MELOTRIM_STRIP} failed on ${launcher_name}: ${status}")
 endif()
-# The size the list of installed programs shows, in KiB: the files, and the
-# uninstaller, which is about as large as the installer's own stub.
-set(bytes 0)
-file(GLOB files "${installer_files}/*")
-foreach(file IN LISTS files)
-  file(SIZE "${file}" size)
-  math(EXPR bytes "${bytes} + ${size}")
-endforeach()
-math(EXPR size_kb "(${bytes} + 64 * 1024 + 1023) / 1024")
 set(installer "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}-installer.exe")
 file(REMOVE "${installer}")
 execute_process(
   COMMAND "${CPACK_MELOTRIM_MAKENSIS}" -V2 -INPUTCHARSET UTF8 -DTARGET=${CPACK_MELOTRIM_NSIS_TARGET}
-    "-DFILES=${installer_files}" "-DOUTFILE=${installer}" -DSIZE_KB=${size_kb} "${CPACK_MELOTRIM_NSIS_SCRIPT}"
+    "-DFILES=${installer_files}" "-DOUTFILE=${installer}"
+    "${CPACK_MELOTRIM_NSIS_SCRIPT}"
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "makensis failed on ${CPACK_MELOTRIM_NSIS_SCRIPT}: ${status}")
