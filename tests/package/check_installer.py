@@ -169,8 +169,9 @@ def struct_version(fixed):
     return struct.unpack_from("<II", fixed, 8), struct.unpack_from("<II", fixed, 16)
 
 
-def check_payload(installer, build, scratch):
-    """The installer carries the zip's files and the launcher, byte for byte."""
+def check_payload(installer, build, source, machine, version, scratch):
+    """The installer carries the zip's files and the launcher, byte for byte;
+    the launcher it carries is a program of the family for MACHINE."""
     listing = subprocess.run(["7zz", "l", "-slt", str(installer)], capture_output=True, text=True, check=True).stdout
     names = sorted(re.findall(r"^Path = (.+)$", listing, re.MULTILINE)[1:])  # the first is the archive
     if names != sorted(PAYLOAD + ["uninstall.exe"]):
@@ -190,6 +191,8 @@ def check_payload(installer, build, scratch):
     built = build / "launcher" / LAUNCHER
     if not launcher.exists() or launcher.stat().st_size >= built.stat().st_size:
         fault(f"{installer.name}: its {LAUNCHER} is not the build's, stripped")
+    elif not pe.check(launcher, machine, version, pe.read_allowed(source / "packaging/windows/xp_imports.txt", machine)):
+        fault(f"{installer.name}: its {LAUNCHER} fails check_windows_exe.py")
     print(f"{installer.name}: carries {', '.join(PAYLOAD)} (the zip's bytes) and its uninstaller, no file times")
     return unpacked
 
@@ -311,7 +314,7 @@ def main():
     check_installer_file(installer, args.machine, args.version)
     scratch = pathlib.Path(tempfile.mkdtemp(prefix="melotrim-installer-"))
     try:
-        check_payload(installer, build, scratch)
+        check_payload(installer, build, source, args.machine, args.version, scratch)
         if args.machine == "x64":
             under_wine(installer, source, args.version, scratch)
         else:
