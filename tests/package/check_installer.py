@@ -25,8 +25,9 @@ other command lines get the launcher's message, which waits for Enter, and
 nothing is done; the silent uninstall (QuietUninstallString), which returns
 at once and finishes from %TEMP%, leaves the prefix's user registry and its
 files outside %TEMP% as they were before the install. Then the same with
-Wine posing as Windows XP: the menu's entries side by side, and an
-uninstall that leaves a log lying in the program's folder, and the folder.
+Wine posing as Windows XP: the menu's entries side by side; installed again
+over them on Windows 10, the cascading entries alone; and an uninstall that
+leaves a log lying in the program's folder, and the folder.
 
 Prints what it checked; exits 1 with every fault found.
 """
@@ -595,6 +596,15 @@ def under_wine(installer, source, version, scratch):
     session.demo(xp_folder)
     run_steps(session, "Windows XP, a folder", "Directory\\shell", STEPS[1:2], xp_folder, windows(xp_folder),
               windows(parent), registry, parent / "рядом")
+    # Installed again over it on Windows 10: the cascading entries alone,
+    # and the uninstall still knows what the first install made.
+    wine.run("winecfg", "-v", "win10")
+    wine.wait()
+    wine.run(str(installer), "/S")
+    wine.wait()
+    registry, entry = check_install(session, payload, "cascade")
+    wine.run("winecfg", "-v", "winxp64")
+    wine.wait()
     folder = wine.unix(wine.install_dir)
     (folder / "_mid_rename_log.txt").write_bytes(b"Melotrim 0.2 log\r\n")
     uninstall(session, entry)
@@ -606,8 +616,8 @@ def under_wine(installer, source, version, scratch):
         folder.rmdir()
         folder.parent.rmdir()  # Programs, which the install made and the log kept
         if compare_snapshots("the uninstall on Windows XP", before, wine.snapshot(scratch)):
-                print("Windows XP: the entries side by side; the uninstall kept a log in the program's folder, "
-                  "and took away everything else")
+                print("Windows XP, then installed again on Windows 10: the uninstall kept a log in the program's "
+                  "folder, and took away everything else")
 
 
 if __name__ == "__main__":
