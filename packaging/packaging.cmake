@@ -6,7 +6,10 @@
 # (melotrim.exe, ...), the Russian user's guide and the licence
 # (melotrim-0.2-windows-x64.zip, or -x86.zip from the 32-bit build), made
 # only by a Release build and the same bytes from every build of one commit,
-# with the zips' checksums in SHA256SUMS beside it. Linux: a .deb of the
+# with the zips' checksums in SHA256SUMS beside it; and beside the zip, the
+# same build's installer for one user (melotrim-0.2-windows-x64-installer.exe,
+# or -x86-), which also carries the folder menu's launcher, made by makensis
+# and listed in SHA256SUMS too. Linux: a .deb of the
 # programs, their manual pages, the Russian user's guide, the copyright file
 # and the changelog, the same bytes from every Release build of one commit.
 
@@ -76,7 +79,8 @@ if(NOT WIN32 AND NOT MELOTRIM_SANITIZE AND NOT MELOTRIM_FUZZ)
 endif()
 
 # melotrim_windows_resources(TARGET DESCRIPTION RUSSIAN_DESCRIPTION) -- gives
-# the Windows program TARGET its version information and its application
+# the Windows program TARGET (its file named by OUTPUT_NAME, if set before
+# the call, or by the target) its version information and its application
 # manifest (run as invoker, the Windows versions it supports), compiled by
 # windres from packaging/windows/program.rc.in and program.manifest.in. The
 # version information holds two string tables, U.S. English and Russian, with
@@ -88,28 +92,29 @@ set(MELOTRIM_COMPANY "Melotrim developers")
 set(MELOTRIM_COMPANY_RUSSIAN "Разработчики Melotrim")
 set(MELOTRIM_COPYRIGHT "Copyright (C) 2026 Melotrim developers")
 set(MELOTRIM_COPYRIGHT_RUSSIAN "© Разработчики Melotrim, 2026")
+# The version as four numbers, as version resources give it.
+set(melotrim_version_numbers)
+foreach(part MAJOR MINOR PATCH TWEAK)
+  if(PROJECT_VERSION_${part} STREQUAL "")
+    list(APPEND melotrim_version_numbers 0)
+  else()
+    list(APPEND melotrim_version_numbers ${PROJECT_VERSION_${part}})
+  endif()
+endforeach()
+list(JOIN melotrim_version_numbers "," MELOTRIM_RC_VERSION_COMMAS)  # 0,2,0,0
+list(JOIN melotrim_version_numbers "." MELOTRIM_RC_VERSION_DOTS)  # 0.2.0.0
 function(melotrim_windows_resources target description russian_description)
   get_target_property(name ${target} OUTPUT_NAME)
   if(NOT name)
     set(name ${target})
   endif()
   set_property(TARGET ${target} PROPERTY MELOTRIM_WINDOWS_RESOURCES ON)
-  set(MELOTRIM_RC_TARGET ${target})
+  set(MELOTRIM_RC_NAME ${name})  # InternalName and the manifest's name: the file's, without .exe
   set(MELOTRIM_RC_FILE_NAME ${name}${CMAKE_EXECUTABLE_SUFFIX})
   # Each string as an .rc string holds it: a quote doubled.
   foreach(field COMPANY COMPANY_RUSSIAN COPYRIGHT COPYRIGHT_RUSSIAN)
     string(REPLACE "\"" "\"\"" MELOTRIM_RC_${field} "${MELOTRIM_${field}}")
   endforeach()
-  set(numbers)
-  foreach(part MAJOR MINOR PATCH TWEAK)
-    if(PROJECT_VERSION_${part} STREQUAL "")
-      list(APPEND numbers 0)
-    else()
-      list(APPEND numbers ${PROJECT_VERSION_${part}})
-    endif()
-  endforeach()
-  list(JOIN numbers "," MELOTRIM_RC_VERSION_COMMAS)  # 0,2,0,0
-  list(JOIN numbers "." MELOTRIM_RC_VERSION_DOTS)  # 0.2.0.0
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(MELOTRIM_RC_ARCHITECTURE x86)
   else()
@@ -229,17 +234,41 @@ if(WIN32)
 
   # CPack's own zip carries each file's time and the order it finds them in:
   # the zip is made by make_zip.py instead, through CPack's External
-  # generator, so that `cpack` still makes it.
+  # generator, so that `cpack` still makes it, and the installer beside it.
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(CPACK_PACKAGE_FILE_NAME melotrim-${PROJECT_VERSION}-windows-x86)
+    set(melotrim_machine x86)
+    set(CPACK_MELOTRIM_NSIS_TARGET x86-unicode)
   else()
-    set(CPACK_PACKAGE_FILE_NAME melotrim-${PROJECT_VERSION}-windows-x64)
+    set(melotrim_machine x64)
+    set(CPACK_MELOTRIM_NSIS_TARGET amd64-unicode)
   endif()
+  set(CPACK_PACKAGE_FILE_NAME melotrim-${PROJECT_VERSION}-windows-${melotrim_machine})
+
+  # The installer (makensis, from Debian's nsis package), for one user:
+  # melotrim-VERSION-windows-x64-installer.exe (or -x86-), made by the same
+  # package script from the zip's files and the menu's launcher,
+  # launcher/melotrim-menu.exe, which only the installer carries. Its
+  # script, packaging/windows/installer.nsi.in, gets the version and the
+  # company's texts here; the paths come when cpack runs, so that no path
+  # of the build reaches the installer. (Its name holds no "setup":
+  # makensis warns of such names, which Windows's installer detection
+  # would elevate.)
+  set(MELOTRIM_INSTALLER_NAME ${CPACK_PACKAGE_FILE_NAME}-installer)
+  foreach(field COMPANY COMPANY_RUSSIAN COPYRIGHT COPYRIGHT_RUSSIAN)
+    string(REPLACE "$" "$$" MELOTRIM_NSIS_${field} "${MELOTRIM_${field}}")  # an NSIS string's own escapes
+    string(REPLACE "\"" "$\\\"" MELOTRIM_NSIS_${field} "${MELOTRIM_NSIS_${field}}")
+  endforeach()
+  set(CPACK_MELOTRIM_NSIS_SCRIPT ${CMAKE_BINARY_DIR}/windows/installer.nsi)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/installer.nsi.in ${CPACK_MELOTRIM_NSIS_SCRIPT} @ONLY)
+  set(MELOTRIM_LAUNCHER_DIR ${CMAKE_BINARY_DIR}/launcher)  # where launcher/CMakeLists.txt makes it
+  set(CPACK_MELOTRIM_LAUNCHER ${MELOTRIM_LAUNCHER_DIR}/melotrim-menu.exe)
+  find_program(MELOTRIM_MAKENSIS makensis)
+  set(CPACK_MELOTRIM_MAKENSIS "${MELOTRIM_MAKENSIS}")
   find_package(Python3 COMPONENTS Interpreter)
   set(CPACK_GENERATOR External)
   set(CPACK_EXTERNAL_REQUESTED_VERSIONS 1.0)
   set(CPACK_EXTERNAL_ENABLE_STAGING ON)
-  set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/windows/cpack_zip.cmake)
+  set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/windows/cpack_windows.cmake)
   set(CPACK_MELOTRIM_PYTHON "${Python3_EXECUTABLE}")
   set(CPACK_MELOTRIM_ZIP_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/windows/make_zip.py)
   set(CPACK_MELOTRIM_STRIP "${CMAKE_STRIP}")  # run by the package script itself

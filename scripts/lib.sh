@@ -80,6 +80,13 @@ need_mingw() {
   need g++-mingw-w64-x86-64:x86_64-w64-mingw32-g++ g++-mingw-w64-i686:i686-w64-mingw32-g++
 }
 
+# makensis (Debian's nsis), which makes the Windows installers of a Release
+# build's cpack, and 7-Zip, which reads an installer's payload back in its
+# check.
+need_installer_tools() {
+  need nsis:makensis 7zip:7zz
+}
+
 # Wine, to run the Windows program here, with a Russian locale: under it Wine
 # takes code page 1251 as the ANSI and 866 as the OEM code page, and maps
 # Cyrillic names to the disk's UTF-8 names.

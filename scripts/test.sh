@@ -30,15 +30,16 @@ step() {  # step NAME COMMAND...: runs one step, remembers a failure
 }
 
 # The Windows program, cross-built; the native test build runs the black-box
-# suite against it under Wine too.
+# suite against it under Wine too. The Release builds below make the
+# installers too (makensis) and read them back (7-Zip).
 windows=()
-if need_mingw && need_wine; then
+if need_mingw && need_wine && need_installer_tools; then
   step "configure windows" cmake -S "$root" -B "$win_build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELOTRIM_TESTS=ON -DMELOTRIM_WARNINGS_AS_ERRORS=ON
   step "build windows" cmake --build "$win_build" -j "$jobs"
   windows=(-DMELOTRIM_WINDOWS_BUILD="$win_build")
 else
-  failed+=("windows: the cross compiler or Wine could not be installed (see above)")
+  failed+=("windows: the cross compiler, Wine, makensis or 7-Zip could not be installed (see above)")
 fi
 
 step "configure" cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMELOTRIM_TESTS=ON \
@@ -51,12 +52,15 @@ step "tests" ctest --test-dir "$build" --output-on-failure -j 2
 # waits answered, no installed package removed.
 step "run command" python3 "$root/tests/scripts/check_run_command.py"
 
-# The Windows zips as users get them, 64-bit and 32-bit, made only of
-# Release builds (the test build above refuses to make one, a ctest case):
-# each Release build made twice, from the checkout and from a copy of it,
-# gives the same bytes; the programs are checked for Windows XP and later,
-# and the zips' contents too, the guide and the licence among them
-# (check_zip.sh; the 32-bit program is built and checked here, never run).
+# The Windows zips and installers as users get them, 64-bit and 32-bit, made
+# only of Release builds (the test build above refuses to make one, a ctest
+# case): each Release build made twice, from the checkout and from a copy of
+# it, gives the same bytes; the programs and the menu's launcher are checked
+# for Windows XP and later, and the zips' contents too, the guide and the
+# licence among them (check_zip.sh); the installers' files and payloads, and
+# the 64-bit one installed, used from the menu's commands and uninstalled
+# under Wine (check_installer.py; the 32-bit programs are built and checked
+# here, never run).
 if [[ ${#windows[@]} -gt 0 ]]; then
   for machine in x64 x86; do
     step "windows $machine packages" "$root/tests/package/check_reproducible.sh" "$root" "$root/build/test-packages" "$machine"

@@ -2,7 +2,8 @@
 """Packs a folder into a zip that is the same bytes whenever the same files are
 packed: the files in name order under one top folder, each with the same fixed
 time and no owner, permission or extra field; then lists the SHA-256 of every
-Melotrim zip beside it in SHA256SUMS, in the format of `sha256sum`.
+Melotrim zip and installer (melotrim-*-installer.exe) beside it in
+SHA256SUMS, in the format of `sha256sum`.
 
   make_zip.py FOLDER TOP ZIP [--date YYYY-MM-DD] [--sums SHA256SUMS]
 
@@ -45,9 +46,10 @@ def pack(folder, top, zip_path, date_time):
 def write_sums(sums_path):
     folder = sums_path.parent
     lines = []
-    for zip_path in sorted(folder.glob("melotrim-*.zip")):
-        digest = hashlib.sha256(zip_path.read_bytes()).hexdigest()
-        lines.append(f"{digest}  {zip_path.name}\n")
+    packages = list(folder.glob("melotrim-*.zip")) + list(folder.glob("melotrim-*-installer.exe"))
+    for path in sorted(packages):
+        digest = hashlib.sha256(path.read_bytes()).hexdigest()
+        lines.append(f"{digest}  {path.name}\n")
     partial = sums_path.with_name(sums_path.name + ".part")
     partial.write_text("".join(lines), encoding="ascii", newline="\n")
     partial.replace(sums_path)

@@ -34,6 +34,7 @@ TABLES = {
     "melotrim-preview": ["preview/preview_texts.h"],
     "melotrim-finish": ["finish_pass/finish_texts.h", "vocabulary/finish_log.h"],
     "melotrim-undo": ["undo/undo_texts.h"],
+    "melotrim-menu": ["launcher/launcher_texts.h"],
 }
 GUIDE = "README.ru.md"
 

@@ -2,9 +2,12 @@
 # Builds the Windows program twice as the zips carry it (Release), from the
 # checkout and from a copy of it at another path, each in its own build
 # folder, and checks that the two builds give the same bytes: the programs
-# (melotrim.exe, melotrim-undo.exe), the zip and SHA256SUMS. Then checks the
-# programs of the first build (check_windows_exe.py, and that the check finds
-# faults spoiled into melotrim.exe) and its zip (check_zip.sh).
+# (melotrim.exe, melotrim-undo.exe, ...), the menu's launcher
+# (launcher/melotrim-menu.exe), the zip, the installer and SHA256SUMS. Then
+# checks the programs and the launcher of the first build
+# (check_windows_exe.py, and that the check finds faults spoiled into
+# melotrim.exe), its zip (check_zip.sh) and its installer
+# (check_installer.py: under Wine for x64).
 #   check_reproducible.sh SOURCE_DIR WORK_DIR x64|x86
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
@@ -37,10 +40,14 @@ done
 zip=$(cd "${builds[0]}" && ls melotrim-*-windows-"$machine".zip)
 version=${zip#melotrim-}
 version=${version%-windows-*}
+installer=melotrim-$version-windows-$machine-installer.exe
 programs=()
-for program in "${builds[0]}"/*.exe; do programs+=("$(basename "$program")"); done
+for program in "${builds[0]}"/*.exe; do
+  [[ $program == *-installer.exe ]] || programs+=("$(basename "$program")")
+done
+shipped=("${programs[@]}" launcher/melotrim-menu.exe "$installer")
 status=0
-for name in "${programs[@]}" "$zip" SHA256SUMS; do
+for name in "${shipped[@]}" "$zip" SHA256SUMS; do
   if cmp -s "${builds[0]}/$name" "${builds[1]}/$name"; then
     echo "same bytes from both builds: $name $(sha256sum <"${builds[0]}/$name" | cut -c1-16)..."
   else
@@ -48,9 +55,10 @@ for name in "${programs[@]}" "$zip" SHA256SUMS; do
     status=1
   fi
 done
-# Neither path of a build reaches its program: the checkout's, the copy's
-# and the build folders' paths are nowhere in the bytes.
-python3 - "${#programs[@]}" "${programs[@]/#/${builds[0]}/}" "${programs[@]/#/${builds[1]}/}" \
+# Neither path of a build reaches its program, launcher or installer: the
+# checkout's, the copy's and the build folders' paths are nowhere in the
+# bytes.
+python3 - "${#shipped[@]}" "${shipped[@]/#/${builds[0]}/}" "${shipped[@]/#/${builds[1]}/}" \
   "$source_dir" "$copy" "${builds[@]}" <<'PY' || status=1
 import sys
 count = int(sys.argv[1])
@@ -63,8 +71,11 @@ for program in programs:
 PY
 
 python3 "$source_dir/tests/package/check_windows_exe.py" --machine "$machine" --version "$version" \
-  --imports "$source_dir/packaging/windows/xp_imports.txt" "${programs[@]/#/${builds[0]}/}" || status=1
+  --imports "$source_dir/packaging/windows/xp_imports.txt" "${programs[@]/#/${builds[0]}/}" \
+  "${builds[0]}/launcher/melotrim-menu.exe" || status=1
 python3 "$source_dir/tests/package/check_windows_exe_test.py" --machine "$machine" --version "$version" \
   --imports "$source_dir/packaging/windows/xp_imports.txt" "${builds[0]}/melotrim.exe" || status=1
 "$source_dir/tests/package/check_zip.sh" "${builds[0]}" "$source_dir" || status=1
+python3 "$source_dir/tests/package/check_installer.py" --machine "$machine" --version "$version" \
+  "${builds[0]}" "$source_dir" || status=1
 exit $status

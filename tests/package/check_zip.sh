@@ -17,7 +17,7 @@ source_dir=$(cd "$2" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-rm -f "$build"/melotrim-*-windows-*.zip
+rm -f "$build"/melotrim-*-windows-*.zip "$build"/melotrim-*-windows-*-installer.exe
 (cd "$build" && cpack >/dev/null)
 zips=("$build"/melotrim-*-windows-*.zip)
 [[ ${#zips[@]} -eq 1 && -f ${zips[0]} ]] || { echo "cpack made no single zip: ${zips[*]}"; exit 1; }
@@ -31,7 +31,9 @@ machine=${top##*-}
 grep -q "  $(basename "$zip")\$" "$build/SHA256SUMS" || { echo "SHA256SUMS does not name $(basename "$zip")"; exit 1; }
 
 programs=()
-for program in "$build"/*.exe; do programs+=("$(basename "$program")"); done
+for program in "$build"/*.exe; do
+  [[ $program == *-installer.exe ]] || programs+=("$(basename "$program")")  # the installer: check_installer.py
+done
 for wanted in melotrim.exe melotrim-undo.exe melotrim-finish.exe melotrim-preview.exe; do
   [[ " ${programs[*]} " == *" $wanted "* ]] || { echo "the build made no $wanted"; exit 1; }
 done

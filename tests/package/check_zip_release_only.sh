@@ -2,7 +2,7 @@
 # Checks that `cpack` makes no Windows zip in a build folder of another build
 # type than Release (the test build is RelWithDebInfo): a zip under the
 # release's name with other bytes could be published by mistake. cpack must
-# fail, say why, and leave no zip and no SHA256SUMS.
+# fail, say why, and leave no zip, no installer and no SHA256SUMS.
 #   check_zip_release_only.sh WINDOWS_BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -12,7 +12,7 @@ if [[ $build_type == Release ]]; then
   exit 1
 fi
 
-rm -f "$build"/melotrim-*-windows-*.zip "$build/SHA256SUMS"
+rm -f "$build"/melotrim-*-windows-*.zip "$build"/melotrim-*-windows-*-installer.exe "$build/SHA256SUMS"
 if output=$(cd "$build" && cpack 2>&1); then
   echo "cpack made a package in the $build_type build:"
   echo "$output"
@@ -24,7 +24,7 @@ if ! tr -s ' \n' '  ' <<<"$output" | grep -F "$wanted" >/dev/null; then  # CMake
   echo "$output"
   exit 1
 fi
-made=$(cd "$build" && ls melotrim-*-windows-*.zip SHA256SUMS 2>/dev/null || true)
+made=$(cd "$build" && ls melotrim-*-windows-*.zip melotrim-*-windows-*-installer.exe SHA256SUMS 2>/dev/null || true)
 if [[ -n $made ]]; then
   echo "cpack failed yet left: $made"
   exit 1
