@@ -279,8 +279,13 @@ class FinishKilled(FinishCase):
                                stdout=subprocess.DEVNULL)
         whole = time.monotonic() - start
         self.assertEqual(probe.returncode, 0)
-        kills = 0
-        for attempt in range(16):
+        # Sixteen tries at least, and on until five finishes were killed
+        # before their end, however fast the machine runs them (a finish
+        # that ends first is checked as well).
+        kills = attempt = 0
+        while attempt < 16 or kills <= 4:
+            self.assertLess(attempt, 64, f"only {kills} of the finishes tried were killed before their end")
+            attempt += 1
             self.clear()
             for name, content in after_run.items():
                 self.make(name, content)
@@ -307,7 +312,6 @@ class FinishKilled(FinishCase):
                 self.assertEqual(self.run_melotrim().status, 0)
                 # The next attempt starts from this run, without a finish log.
                 after_run = {name: self.content(name) for name in self.names() if name != FINISH_LOG}
-        self.assertGreater(kills, 4)
 
 
 @unittest.skipIf(harness.WINE, "the fault build is of the Linux program")

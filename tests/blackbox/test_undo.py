@@ -605,8 +605,12 @@ class UndoKilled(UndoCase):
         self.assertEqual(probe.returncode, 0)
         self.assertEqual(self.snapshot(), before)
         self.assertEqual(self.run_melotrim().status, 0)
-        kills = 0
-        for _ in range(40):
+        # Forty tries at least, and on until eleven undos were killed before
+        # their end, however fast the machine runs them.
+        kills = tries = 0
+        while tries < 40 or kills <= 10:
+            self.assertLess(tries, 160, f"only {kills} of the undos tried were killed before their end")
+            tries += 1
             start_of_undo = self.snapshot()
             status, killed = self.run_killed_after(rng.uniform(0, whole), program=harness.UNDO_PROGRAM)
             kills += killed
@@ -615,7 +619,6 @@ class UndoKilled(UndoCase):
                 self.check_lines(files, start_of_undo, self.content(LOG), self.content(UNDO_LOG))
                 self.assertEqual(self.snapshot(), before)
                 self.assertEqual(self.run_melotrim().status, 0)
-        self.assertGreater(kills, 10)
         start_of_undo = self.snapshot()
         r = self.run_undo()
         self.assertEqual(r.status, 0)
