@@ -43,13 +43,19 @@ OwnLogStart ReadOwnLogStart(const RunLogStamp& stamp) {
     case ReadOpenOutcome::kHeld: Fail(kAccessDenied);
     case ReadOpenOutcome::kFailed: Fail(failure);
   }
-  // Its first two lines: only a log of the same run's log is read on.
+  // Its first two lines: only a log of the same run's log is read on, in
+  // either format (an earlier version's log keeps its renames for the undo;
+  // the first format's header is the shorter).
+  std::string first_format = FinishLogStart(stamp, true);
   std::string expected = FinishLogStart(stamp);
   std::string first;
-  std::int64_t total = ReadOn(file, first, static_cast<int>(expected.size()));
-  if (first != expected) {
-    HeadClose(file);
-    return start;  // LogCreate empties it
+  std::int64_t total = ReadOn(file, first, static_cast<int>(first_format.size()));
+  if (first != first_format) {
+    total += ReadOn(file, first, static_cast<int>(expected.size() - first_format.size()));
+    if (first != expected) {
+      HeadClose(file);
+      return start;  // LogCreate empties it
+    }
   }
   // On to its end: its size, and whether its last line is whole.
   char before_last = first[first.size() - 2], last = first.back();

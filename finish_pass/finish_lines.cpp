@@ -100,6 +100,24 @@ void WriteRenamed(FinishOutput& out, const std::string& to, std::string_view cop
   Check(ChannelLineEnd(out.console));
 }
 
+void WriteRequeueing(FinishOutput& out, const std::string& target, const std::string& queued) {
+  WriteFinishName(out, target);
+  WriteLogName(out, target);
+  Check(ChannelWrite(out.log, kRequeueLog));
+  Check(ChannelWrite(out.log, queued));
+  Check(ChannelWrite(out.log, kRenamingEnd));
+  Check(ChannelLineEnd(out.log));
+  Check(ChannelWriteOut(out.log));  // on the disk before the rename, as a renaming line
+}
+
+void WriteRequeued(FinishOutput& out, const std::string& target, const std::string& queued, bool done) {
+  if (!done) WriteNotRenamed(out, target, queued);
+  Check(ChannelWrite(out.console, done ? kRequeued.view() : kNotRequeued.view()));
+  WriteConsoleName(out.console, queued);
+  Check(ChannelWrite(out.console, "\""));
+  Check(ChannelLineEnd(out.console));
+}
+
 void WriteNoQueuedFiles(FinishOutput& out) { ReportOutcome(out.console, kNoFilesConsole, out.log, kNoFilesLog); }
 
 void WriteFinishTotal(FinishOutput& out) {

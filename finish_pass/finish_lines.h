@@ -61,6 +61,15 @@ void WriteNotRenamed(FinishOutput& out, const std::string& queued, const std::st
 // copy's remark.
 void WriteRenamed(FinishOutput& out, const std::string& to, std::string_view copy_of);
 
+// A file taken back into the queue from the name T that the run gave it:
+// "T: " on the console, then the log's line «T: возвращается в очередь как
+// "Q"», written out before the rename.
+void WriteRequeueing(FinishOutput& out, const std::string& target, const std::string& queued);
+// The console's outcome: «возвращён в очередь как "Q"», or, when the rename
+// failed (the log's line «T: не переименован в "Q"!» then written),
+// «остаётся: система не принимает имя "Q"».
+void WriteRequeued(FinishOutput& out, const std::string& target, const std::string& queued, bool done);
+
 // No queued file: "Файлы не найдены!" / "Файлов в очереди нет."
 void WriteNoQueuedFiles(FinishOutput& out);
 

@@ -48,6 +48,13 @@ static_assert(kLeft.log.size == 10 && kNotFound.log.size == 14 && kDenied.log.si
 static_assert(kUnreadable.log.size == 20 && kTooLong.log.size == 19 && kNoName.log.size == 43);
 static_assert(kRefused.log.size == 26);
 
+// A file the run renamed to a name that another file of its song had
+// before the run, taken back into the queue, after "T: " (console only;
+// the log has its own line, vocabulary/finish_log.h).
+constexpr auto kRequeued = Cp866(u8"возвращён в очередь как \"");  // + Q + "
+constexpr auto kNotRequeued = Cp866(u8"остаётся: система не принимает имя \"");  // + Q + "
+static_assert(kRequeued.size == 25 && kNotRequeued.size == 36);
+
 constexpr auto kNoFilesConsole = Cp866(u8"Файлы не найдены!");
 constexpr auto kNoFilesLog = Cp1251(u8"Файлов в очереди нет.");
 static_assert(kNoFilesConsole.size == 17 && kNoFilesLog.size == 21);

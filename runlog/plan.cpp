@@ -235,10 +235,11 @@ namespace {
 
 // A renaming line of the finish's log.
 struct FinishRenaming {
-  std::string_view queued;
-  std::string_view target;
+  std::string_view queued;  // a requeue: the name the file leaves
+  std::string_view target;  // a requeue: its queued name
   int line;
-  bool live;  // no "не переименован" line took it back
+  bool live;     // no "не переименован" line took it back
+  bool requeue;  // a «возвращается в очередь» line
 };
 
 // The finish log's renamings that stand, in line order: every one that no
@@ -255,8 +256,8 @@ std::vector<FinishRenaming> StandingRenamings(std::string_view log, NameTest pla
     if (!ended) break;  // a last line cut short gave no rename: it is written out before
     ++number;
     FinishLine line = ReadFinishLine(text);
-    if (line.kind == FinishLineKind::kRenaming) {
-      renamings.push_back({line.queued, line.target, number, true});
+    if (line.kind == FinishLineKind::kRenaming || line.kind == FinishLineKind::kRequeue) {
+      renamings.push_back({line.queued, line.target, number, true, line.kind == FinishLineKind::kRequeue});
     } else if (line.kind == FinishLineKind::kNotRenamed) {
       for (auto it = renamings.rbegin(); it != renamings.rend(); ++it) {
         if (it->live && it->queued == line.queued && it->target == line.target) {
@@ -278,7 +279,8 @@ std::vector<FinishRenaming> StandingRenamings(std::string_view log, NameTest pla
     bool queued_new = queued_seen.Add(i, r.queued, queued_of);
     bool target_new = target_seen.Add(i, r.target, target_of);
     if (!queued_new || !target_new) continue;
-    if (!EndsWithIgnoringCase(r.queued, kQueueSuffix) || !MayTouch(plain_name, r.queued) ||
+    std::string_view queued = r.requeue ? r.target : r.queued;  // the name that must be a queued one
+    if (!EndsWithIgnoringCase(queued, kQueueSuffix) || !MayTouch(plain_name, r.queued) ||
         !MayTouch(plain_name, r.target)) {
       refused.push_back(r.line);
       continue;
@@ -302,7 +304,35 @@ int AddFinishSteps(UndoPlan& plan, std::string_view finish_log, NameTest plain_n
   for (std::uint32_t index : plan.renamed) run_queued.Add(static_cast<int>(index), plan.files[index].queued, queued_of);
   std::vector<std::uint32_t> added;
   for (const FinishRenaming& r : standing) {
-    if (plan.FileWithTarget(r.target) != nullptr || run_queued.Find(r.queued, queued_of) >= 0) continue;
+    if (r.requeue) {
+      // A file of the run, from its target back to the queued name it had.
+      int at = plan.by_target.Find(r.queued, TargetOf(plan));
+      if (at < 0) continue;
+      UndoFile& file = plan.files[static_cast<std::size_t>(at)];
+      if (!file.by_finish && !file.blocked && file.queued == r.target) file.requeued = true;
+      continue;
+    }
+    bool given_again = false;  // a target of the run that its holder left for the queue
+    if (int at = plan.by_target.Find(r.target, TargetOf(plan)); at >= 0) {
+      UndoFile& holder = plan.files[static_cast<std::size_t>(at)];
+      if (!holder.requeued) continue;
+      holder.given_back = true;
+      // Given back to the file whose original it is: that file's way back
+      // ends at its original, which is this name, so it needs no step.
+      const UndoFile* owner = plan.FileWithOriginal(r.target);
+      if (owner != nullptr && QueuedByThisRun(plan, r.queued) == owner - plan.files.data()) continue;
+      given_again = true;  // a step of its own, below
+    }
+    if (std::int64_t from = run_queued.Find(r.queued, queued_of); from >= 0) {
+      // From the queued name of a file the run renamed: only a file the
+      // finish took back into the queue is there, and it gets one name.
+      UndoFile& file = plan.files[static_cast<std::size_t>(from)];
+      if (file.requeued && file.after.empty()) {
+        file.after = r.target;
+        file.after_line = r.line;
+      }
+      continue;
+    }
     std::int64_t owner = QueuedByThisRun(plan, r.queued);
     if (owner >= 0) {
       UndoFile& file = plan.files[static_cast<std::size_t>(owner)];
@@ -316,9 +346,14 @@ int AddFinishSteps(UndoPlan& plan, std::string_view finish_log, NameTest plain_n
     file.target = r.target;
     file.rename_line = r.line;
     file.by_finish = true;
+    file.target_given_again = given_again;
     added.push_back(static_cast<std::uint32_t>(owner));
   }
   plan.renamed.insert(plan.renamed.begin(), added.begin(), added.end());
-  for (std::uint32_t i : added) plan.by_target.Add(static_cast<int>(i), plan.files[i].target, TargetOf(plan));
+  // A target given again stays found as the run's holder's: the index
+  // holds each name once.
+  for (std::uint32_t i : added) {
+    if (!plan.files[i].target_given_again) plan.by_target.Add(static_cast<int>(i), plan.files[i].target, TargetOf(plan));
+  }
   return static_cast<int>(added.size());
 }

@@ -25,6 +25,15 @@ struct UndoFile {
   int rename_line = 0;        // the line of its renaming; 0: none
   bool blocked = false;       // its renaming line was refused: the file stays where it is
   bool by_finish = false;     // its target was given by melotrim-finish (`rename_line` is a line of its log)
+  // melotrim-finish took the file from its target back to its queued name
+  // (a «возвращается в очередь» line), so that the file whose name the
+  // target was before the run gets it back:
+  bool requeued = false;
+  std::string_view after;     // the name the finish then gave it (empty: none); its line is `after_line`
+  int after_line = 0;
+  bool given_back = false;    // the finish then gave the target to another file (the one whose original
+                              // it is, or one with a step of its own to it: `target_given_again`)
+  bool target_given_again = false;  // a finish step to a target of the run whose holder went back to the queue
 };
 
 // A line of the run's log that gives no step, and why: the undo writes
@@ -85,7 +94,14 @@ UndoPlan MakePlan(std::string&& log, NameTest plain_name, const NameFold& fold) 
 // give a target the run gave, gives no step; nor does one whose names are
 // not plain names of this folder, or are names the programs keep
 // (IsKeptName): its line goes to `finish_refused`, in line order. Finish
-// steps come first in `renamed`: the finish came after the run. Returns the number of steps added.
+// steps come first in `renamed`: the finish came after the run.
+//
+// A «возвращается в очередь» line marks the file the run renamed to its
+// first name as `requeued`; a later renaming from that file's queued name
+// gives it `after` (its `target` stays the run's), and a renaming that
+// gives its target to another file marks it `given_back`: a step of its
+// own for that file (`target_given_again`), unless its original is that
+// name. Returns the number of steps added.
 int AddFinishSteps(UndoPlan& plan, std::string_view finish_log, NameTest plain_name);
 int AddFinishSteps(UndoPlan& plan, std::string&& finish_log, NameTest plain_name) = delete;
 

@@ -51,6 +51,12 @@ Decision TargetToQueued(const Facts& f) {
     return IsFile(f.queued) ? AtQueued(f) : AtOriginalOrGone(f);
   }
   // A file stands at T.
+  if (f.target_given_back) {
+    // The finish took this file from T before it gave T to another file:
+    // the file at T is that one.
+    if (f.queued == At::kUnknown) return Question::kLookAtQueued;
+    return IsFile(f.queued) ? AtQueued(f) : AtOriginalOrGone(f);
+  }
   if (f.target_is_original) {
     // T and O are one entry: its spelling tells whether the file is back.
     if (f.original == At::kUnknown) return Question::kLookAtOriginal;

@@ -7,7 +7,9 @@
 // tags; none when the run did not rename it), a queued name Q and an
 // original O (none for a file that an earlier run left queued: Q is then
 // the name it goes back to). The undo takes every file first from T to Q,
-// then from Q to O (see plan.h).
+// then from Q to O (see plan.h). A file that melotrim-finish took from T
+// back to Q and then named anew has its first step from that name, with
+// the finish's T in its facts, where a file stands there; else from T.
 //
 // Two files of the run can share a name: T of one file may be O of
 // another (a swap, a chain), which the undo puts back there. Who stands at
@@ -75,6 +77,11 @@ struct Facts {
   // written otherwise leaves the file where the places do not tell.
   bool target_by_finish = false;  // T was given by the finish
   bool taker_by_finish = false;   // the taker's target (this file's O) was given by the finish
+  // The finish took this file from T back into the queue, and then gave T
+  // to another file (the returner, or one with a finish step to T): that
+  // one went there only after this file had left, so a file at T is never
+  // this one.
+  bool target_given_back = false;
 };
 
 // What the decision needs to know first; the executor finds it out and

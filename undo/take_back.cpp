@@ -54,9 +54,23 @@ class Executor {
   }
 
  private:
-  FileAtHand Take(std::uint32_t index) {
+  // The file's names and facts. `after`: its first step starts from the
+  // name the finish gave it after taking it back into the queue.
+  FileAtHand Take(std::uint32_t index, bool after = false) {
     FileAtHand at{plan_.files[index], target_, queued_, original_, {}, {}, {}};
     const UndoFile& file = at.file;
+    if (after) {
+      at.target.assign(file.after);
+      QueuedName(file, at.queued);
+      at.original.assign(file.original);
+      Facts& facts = at.facts;
+      facts.has_original = !file.original.empty();
+      // The finish never gives a name that the run's log gives another
+      // file: only this file's own original can be one.
+      facts.target_is_original = facts.has_original && plan_.fold.Same(file.after, file.original);
+      facts.target_by_finish = true;
+      return at;
+    }
     at.target.assign(file.target);
     QueuedName(file, at.queued);
     at.original.assign(file.original);
@@ -73,6 +87,7 @@ class Executor {
     if (at.taker != nullptr) facts.taker = found_[static_cast<std::size_t>(at.taker - plan_.files.data())];
     facts.target_by_finish = file.by_finish;
     facts.taker_by_finish = at.taker != nullptr && at.taker->by_finish;
+    facts.target_given_back = file.given_back;
     return at;
   }
 
@@ -123,16 +138,27 @@ class Executor {
 
   // Target back to queued name.
   void FirstStep(std::uint32_t index) {
-    FileAtHand at = Take(index);
+    // A file the finish named anew after taking it back into the queue
+    // starts from that name where a file stands there; else it never got
+    // it (a finish ended before), and its way starts from the run's target.
+    const UndoFile& file = plan_.files[index];
+    bool after = !file.after.empty();
+    if (after) {
+      after_.assign(file.after);
+      At there = Look(after_);
+      after = there == At::kFile || there == At::kOtherSpelling;
+    }
+    FileAtHand at = Take(index, after);
+    if (after) at.facts.target = Look(at.target);
     Verdict action = Decided(Step::kTargetToQueued, at);
     // Whether the file still stands at its target, for the step of the
-    // file whose original that is.
+    // file whose original that is: one found at its finish name does not.
     found_[index] = action == Verdict::kUnknown || action == Verdict::kDirectory ? Taker::kUnknown : Taker::kAway;
     progress_[index] = [&] {
       switch (action) {
         case Verdict::kRenameBack:
           if (!RenameBack(at.target, at.queued)) {
-            found_[index] = Taker::kThere;
+            if (!after) found_[index] = Taker::kThere;
             return Done(out_.left);
           }
           return at.facts.has_original ? Progress::kAtQueued : Done(out_.back);
@@ -215,7 +241,7 @@ class Executor {
   NameLookups& lookups_;
   std::vector<Progress> progress_;
   std::vector<Taker> found_;  // what each file's first step found, as the taker of another file's original
-  std::string target_, queued_, original_, returner_queued_;  // the names of the step at hand
+  std::string target_, queued_, original_, returner_queued_, after_;  // the names of the step at hand
   unsigned char head_[kHeadSize];  // the head of a file whose tags tell who stands at a shared name
   ScanResult scan_;                // its tags; keeps its capacity from file to file
 };

@@ -34,14 +34,17 @@ std::optional<FinishLogAnswer> TakeInFinish(UndoPlan& plan, std::string_view run
   }
   RunLogStamp stamp;
   stamp.Add(run_log);
+  // Either format (finish_log.h): the first one's header is the shorter.
+  std::string first_format = FinishLogStart(stamp, true);
   std::string start = FinishLogStart(stamp);
   std::optional<FinishLogAnswer> answer = FinishLogAnswer::kTakenIn;
-  ReadOn(file, bytes, static_cast<int>(start.size()));
+  ReadOn(file, bytes, static_cast<int>(first_format.size()));
+  if (!bytes.empty() && bytes != first_format) ReadOn(file, bytes, static_cast<int>(start.size() - first_format.size()));
   if (bytes.empty()) {
     // A finish killed between making its log and its first line renamed
     // nothing: there is no finish to take back, as when there is no log.
     answer = std::nullopt;
-  } else if (bytes != start) {
+  } else if (bytes != start && bytes != first_format) {
     answer = FinishLogAnswer::kStale;  // read no further
   } else if (!ReadRestOfLog(file, bytes)) {
     answer = FinishLogAnswer::kUnusable;

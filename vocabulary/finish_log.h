@@ -4,12 +4,20 @@
 // no system header.
 //
 // The log:
-//   Melotrim 0.2 finish log
+//   Melotrim 0.2 finish log 2
 //   Журнал запуска: 12345 байт, FNV-1a 0123456789abcdef
+//   T: возвращается в очередь как "Q"
 //   Q: переименовывается в "F"
 //   Q: переименовывается в "F" - точная копия "P"
 //   Q: не переименован в "F"!
 //   ... (other lines give no step)
+// The line «возвращается в очередь» takes a file that the run renamed to T
+// back to its queued name Q, so that the file whose name T was before the
+// run gets it back; a «не переименован» line with the same two names says
+// that it failed. A log with the header of the first format ("finish log",
+// no number) has no such line: the programs read it as this one, and an
+// undo that knows only that format refuses this one (its header differs)
+// rather than misread it.
 // The stamp line names the run's log that the finish held: its size and the
 // FNV-1a hash (64 bits) of its bytes. A start of melotrim empties the run's
 // log and writes it anew; the stamp then no longer matches, and the undo
@@ -31,8 +39,9 @@
 #include "vocabulary/names.h"
 #include "vocabulary/version.h"
 
-constexpr auto kFinishLogHeader = Cp1251(u8"Melotrim " MELOTRIM_VERSION " finish log");
-static_assert(kFinishLogHeader.size == 20 + kVersionLength);
+constexpr auto kFinishLogHeader = Cp1251(u8"Melotrim " MELOTRIM_VERSION " finish log 2");
+constexpr auto kFirstFinishLogHeader = Cp1251(u8"Melotrim " MELOTRIM_VERSION " finish log");
+static_assert(kFinishLogHeader.size == 22 + kVersionLength && kFirstFinishLogHeader.size == 20 + kVersionLength);
 
 // The stamp line: kStampStart, the size in decimal, kStampMiddle, 16 small
 // hexadecimal digits.
@@ -47,8 +56,11 @@ constexpr auto kCopyLog = Cp1251(u8"\" - точная копия \"");
 constexpr auto kRenamingEnd = Cp1251(u8"\"");
 // A rename that failed: "Q: " kNotRenamedLog F kNotRenamedEnd.
 constexpr auto kNotRenamedLog = Cp1251(u8"не переименован в \"");
+// A file taken back into the queue: "T: " kRequeueLog Q kRenamingEnd.
+constexpr auto kRequeueLog = Cp1251(u8"возвращается в очередь как \"");
 constexpr auto kNotRenamedEnd = Cp1251(u8"\"!");
 static_assert(kRenamingLog.size == 21 && kCopyLog.size == 18 && kNotRenamedLog.size == 19);
+static_assert(kRequeueLog.size == 28);
 
 // What identifies a run's log: its size and the FNV-1a hash of its bytes.
 struct RunLogStamp {
@@ -73,18 +85,20 @@ inline std::string StampLine(const RunLogStamp& stamp) {
 }
 
 // The log's first two lines, line ends included: the header and the stamp
-// line. A log that starts so goes with the run's log of `stamp`.
-inline std::string FinishLogStart(const RunLogStamp& stamp) {
-  return std::string(kFinishLogHeader.view()) + "\r\n" + StampLine(stamp) + "\r\n";
+// line. A log that starts so goes with the run's log of `stamp`; so does
+// one that starts with the first format's header (`first_format`).
+inline std::string FinishLogStart(const RunLogStamp& stamp, bool first_format = false) {
+  std::string_view header = first_format ? kFirstFinishLogHeader.view() : kFinishLogHeader.view();
+  return std::string(header) + "\r\n" + StampLine(stamp) + "\r\n";
 }
 
 // What one line of the finish's log says.
-enum class FinishLineKind { kStamp, kRenaming, kNotRenamed, kOther };
+enum class FinishLineKind { kStamp, kRenaming, kNotRenamed, kRequeue, kOther };
 
 struct FinishLine {
   FinishLineKind kind = FinishLineKind::kOther;
-  std::string_view queued;  // kRenaming, kNotRenamed: Q
-  std::string_view target;  // kRenaming, kNotRenamed: F
+  std::string_view queued;  // kRenaming, kNotRenamed: Q; kRequeue: T, the name the file leaves
+  std::string_view target;  // kRenaming, kNotRenamed: F; kRequeue: Q, its queued name
   std::string_view copy_of; // kRenaming with the copy's remark: P
   RunLogStamp stamp;        // kStamp
 };
@@ -168,6 +182,12 @@ constexpr FinishLine ReadFinishLine(std::string_view line) {
   }
   if (TakeQuoted(rest, kRenamingLog.view(), kRenamingEnd.view(), name) && TakeQueued(rest, out.queued)) {
     out.kind = FinishLineKind::kRenaming;
+    out.target = name;
+    return out;
+  }
+  rest = line;
+  if (TakeQuoted(rest, kRequeueLog.view(), kRenamingEnd.view(), name) && TakeQueued(rest, out.queued)) {
+    out.kind = FinishLineKind::kRequeue;
     out.target = name;
     return out;
   }

@@ -79,6 +79,31 @@ struct FinishName {
 // The highest number tried: a folder holds far fewer names.
 constexpr int kLargestNumber = 1000000;
 
+// Whether `name` is one of the names of the song `plain` (the name its tags
+// give): 0 for `plain` itself, N for its numbered name with N (2 or more,
+// as NumberedName writes it), -1 for any other name. `same(a, b)` says
+// whether two names stand for one entry of the folder.
+template <typename Same>
+int SongNumber(std::string_view name, std::string_view plain, const Same& same) {
+  if (plain.empty() || name.size() < plain.size()) return -1;
+  if (same(name, plain)) return 0;
+  // " (N)" stands where NumberedName puts it: before a final ".mid", or at
+  // the end of a name without one.
+  std::size_t cut = EndsWithIgnoringCase(plain, kMidSuffix) ? plain.size() - (sizeof kMidSuffix - 1) : plain.size();
+  std::size_t tail = plain.size() - cut;
+  if (name.size() < cut + tail + 4) return -1;
+  std::string_view digits = name.substr(cut + 2, name.size() - cut - tail - 3);
+  if (name.substr(cut, 2) != " (" || name[name.size() - tail - 1] != ')') return -1;
+  if (digits.empty() || digits.size() > 7 || digits[0] == '0') return -1;
+  int number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    number = number * 10 + (c - '0');
+  }
+  if (number < 2 || number > kLargestNumber) return -1;
+  return same(name, NumberedName(plain, number)) ? number : -1;
+}
+
 // The plain name when it fits and is free, else the plain name with the
 // first free number from 2 that fits; empty when a numbered name no longer
 // fits (a larger number only makes it longer). `taken(name)` says whether

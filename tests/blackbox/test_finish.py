@@ -32,9 +32,10 @@ FINISH_BANNER = b"".join(con(line) + CRLF for line in [
     "",
     "Для начала нажмите Enter",
 ])
-FINISH_LOG_HEADER = log("Melotrim 0.2 finish log") + CRLF
+FINISH_LOG_HEADER = log("Melotrim 0.2 finish log 2") + CRLF
 RENAMING_RE = re.compile(rb"(.*): " + re.escape(log('переименовывается в "')) + rb'([^"]*)"(?:'
                          + re.escape(log(' - точная копия "')) + rb'([^"]*)")?\Z', re.S)
+REQUEUE_RE = re.compile(rb"(.*): " + re.escape(log('возвращается в очередь как "')) + rb'([^"]*)"\Z', re.S)
 NOT_RENAMED_RE = re.compile(rb"(.*): " + re.escape(log('не переименован в "')) + rb'([^"]*)"!\Z', re.S)
 FINISH_TAKEN_IN = log("Журнал _mid_finish_log.txt учтён: отменяется и завершение.")
 FINISH_STALE = log("Журнал _mid_finish_log.txt - от другого запуска Melotrim: не учтён.")
@@ -115,36 +116,44 @@ class FinishCase(UndoCase):
         return out
 
     def check_renaming_lines(self, finish_log, before):
-        """The finish's renaming lines are true: each file named in one stands
-        at its new name, or (the last line of a finish killed before its
-        rename) still at its queued name; every file that moved has a line.
+        """The finish's lines are true: each file a line moves (a renaming,
+        or a file taken back into the queue) stands where its last line
+        put it, or (the last line of a finish killed before its rename)
+        where it stood before that line; every file that moved has a line.
         `before`: the folder before the finish, name -> bytes."""
         self.assertTrue(finish_log.startswith(FINISH_LOG_HEADER), finish_log[:80])
         lines = finish_log.split(CRLF)
-        whole, last = lines[:-1], lines[-1]
-        moves = {}
+        whole = lines[:-1]
+        where = {name: name for name in before}  # each file of `before` -> where the lines put it
+        at = {name: name for name in before}     # and back: a name -> the file of `before` there
+        last = None  # the last move: (file, from, to)
+
+        def move(src, dst):
+            nonlocal last
+            file = at.pop(src, None)
+            self.assertIsNotNone(file, f"a line moves a file from {src!r}, where none stands")
+            self.assertNotIn(dst, at, f"a line moves a file onto {dst!r}, where another stands")
+            where[file], at[dst] = dst, file
+            last = (file, src, dst)
+
         for line in whole:
-            m = RENAMING_RE.match(line)
+            m = RENAMING_RE.match(line) or REQUEUE_RE.match(line)
             if m:
-                moves[m.group(1)] = m.group(2)
+                move(m.group(1), m.group(2))
                 continue
             m = NOT_RENAMED_RE.match(line)
-            if m and moves.get(m.group(1)) == m.group(2):
-                del moves[m.group(1)]
+            if m and last is not None and last[1:] == (m.group(1), m.group(2)):
+                move(m.group(2), m.group(1))
+                last = None
         now = self.snapshot()
-        at_queued = [q for q, f in moves.items() if f not in now]
-        self.assertLessEqual(len(at_queued), 1, "only the last renaming can have been cut by a kill")
-        for q, f in moves.items():
-            with self.subTest(queued=q):
-                if f in now:
-                    self.assertEqual(now[f], before[q], "the file of the line stands at its new name")
-                else:
-                    self.assertEqual(now.get(q), before[q], "the file waits at its queued name")
-        for name, content in before.items():
-            if name not in moves and name in now:
-                self.assertEqual(now[name], content)
-        moved_away = {q for q in before if q not in now}
-        self.assertTrue(moved_away <= set(moves), "every file that moved has its line")
+        stands = set()
+        for file, name in where.items():
+            with self.subTest(file=file):
+                if last is not None and file == last[0] and name not in now:
+                    name = last[1]  # the last rename, cut by a kill
+                self.assertEqual(now.get(name), before[file], "the file stands where its lines put it")
+                stands.add(name)
+        self.assertEqual(set(now), stands, "every file that moved has its line")
 
 
 class FinishRoundTrip(FinishCase):

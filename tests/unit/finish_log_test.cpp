@@ -14,11 +14,13 @@ namespace {
 const std::string kRenaming(kRenamingLog.view());
 const std::string kCopy(kCopyLog.view());
 const std::string kNotRenamed(kNotRenamedLog.view());
+const std::string kRequeue(kRequeueLog.view());
 
 std::string Renaming(const std::string& q, const std::string& f, const std::string& copy = {}) {
   return q + ": " + kRenaming + f + (copy.empty() ? "" : kCopy + copy) + "\"\r\n";
 }
 std::string NotRenamed(const std::string& q, const std::string& f) { return q + ": " + kNotRenamed + f + "\"!\r\n"; }
+std::string Requeue(const std::string& t, const std::string& q) { return t + ": " + kRequeue + q + "\"\r\n"; }
 
 TEST(FinishLog, LinesReadBack) {
   RunLogStamp stamp;
@@ -46,6 +48,8 @@ TEST(FinishLog, LinesReadBack) {
       {Renaming(std::string(kStampStart.view()) + "1.mid._mlt_", "x.mid"), FinishLineKind::kRenaming,
        std::string(kStampStart.view()) + "1.mid._mlt_", "x.mid"},
       {NotRenamed("a.mid._mlt_", "a.mid"), FinishLineKind::kNotRenamed, "a.mid._mlt_", "a.mid"},
+      {Requeue("A - B.mid", "a.mid._mlt_"), FinishLineKind::kRequeue, "A - B.mid", "a.mid._mlt_"},
+      {Requeue("A - B.mid", "a.mid._mlt_").substr(0, 30), FinishLineKind::kOther, "", ""},
       {"a.mid._mlt_: " + kRenaming + "cut", FinishLineKind::kOther, "", ""},
       {": " + kRenaming + "x.mid\"", FinishLineKind::kOther, "", ""},
       {"garbage", FinishLineKind::kOther, "", ""},
@@ -133,6 +137,64 @@ TEST(FinishLog, StepsJoinTheRunsPlan) {
     EXPECT_EQ(Steps(plan), c.steps);
     EXPECT_EQ(plan.finish_refused, c.refused);
     for (std::uint32_t i : plan.renamed) EXPECT_EQ(plan.FileWithTarget(plan.files[i].target), &plan.files[i]);
+  }
+}
+
+// A run over a named folder: "B - b.mid" (its tags give that name) and
+// two files of its song, x.mid and n.mid; the run named x.mid first.
+const std::string kNamedFolderRun =
+    "Melotrim 0.2 log\r\n"
+    "B - b.mid: \xe4\xee\xe1\xe0\xe2\xeb\xe5\xed \xe2 \xee\xf7\xe5\xf0\xe5\xe4\xfc\r\n"
+    "x.mid: \xe4\xee\xe1\xe0\xe2\xeb\xe5\xed \xe2 \xee\xf7\xe5\xf0\xe5\xe4\xfc\r\n"
+    "n.mid: \xe4\xee\xe1\xe0\xe2\xeb\xe5\xed \xe2 \xee\xf7\xe5\xf0\xe5\xe4\xfc\r\n"
+    "\xee\xe1\xf0\xe0\xe1\xee\xf2\xea\xe0 \xe8\xec\xe5\xfe\xf9\xe8\xf5\xf1\xff \xf4\xe0\xe9\xeb\xee\xe2...\r\n"
+    "x.mid._mlt_: \xef\xe5\xf0\xe5\xe8\xec\xe5\xed\xee\xe2\xe0\xed \xe2 \"B - b.mid\"\r\n";
+
+TEST(FinishLog, AFileTakenBackIntoTheQueue) {
+  struct Case {
+    const char* what;
+    std::string finish;
+    bool requeued;
+    std::string after;  // the name the finish then gave x.mid
+    bool given_back;    // the finish gave "B - b.mid" to another file then
+    std::vector<Step> steps;
+    std::vector<int> refused = {};
+  };
+  const Step run_x{"x.mid", "x.mid._mlt_", "B - b.mid", false};
+  const Step n_named{"n.mid", "n.mid._mlt_", "B - b (3).mid", true};
+  const std::vector<Case> cases = {
+      {"the name back to its file, the holder numbered",
+       Requeue("B - b.mid", "x.mid._mlt_") + Renaming("B - b.mid._mlt_", "B - b.mid") +
+           Renaming("x.mid._mlt_", "B - b (2).mid") + Renaming("n.mid._mlt_", "B - b (3).mid"),
+       true, "B - b (2).mid", true, {n_named, run_x}},
+      {"killed after the line, before its rename: the folder tells", Requeue("B - b.mid", "x.mid._mlt_"), true, "",
+       false, {run_x}},
+      {"the holder's name given to a file that had another",
+       Requeue("B - b.mid", "x.mid._mlt_") + Renaming("n.mid._mlt_", "B - b.mid"), true, "", true,
+       {{"n.mid", "n.mid._mlt_", "B - b.mid", true}, run_x}},
+      {"taken back by its failure line: no step from the queued name, no target given",
+       Requeue("B - b.mid", "x.mid._mlt_") + NotRenamed("B - b.mid", "x.mid._mlt_") +
+           Renaming("x.mid._mlt_", "B - b (2).mid") + Renaming("B - b.mid._mlt_", "B - b.mid"),
+       false, "", false, {run_x}},
+      {"not to another file's queued name", Requeue("B - b.mid", "n.mid._mlt_"), false, "", false, {run_x}},
+      {"not from a name the run gave no file", Requeue("X - y.mid", "x.mid._mlt_"), false, "", false, {run_x}},
+      {"not to a name that is not queued", Requeue("B - b.mid", "x.mid"), false, "", false, {run_x}, {1}},
+      {"no step from the holder's queued name without the line", Renaming("x.mid._mlt_", "B - b (2).mid"), false,
+       "", false, {run_x}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UndoPlan plan = MakePlan(kNamedFolderRun, Plain, NameFold::Identity());
+    std::string finish = c.finish;
+    AddFinishSteps(plan, finish, Plain);
+    const UndoFile* x = plan.FileWithOriginal("x.mid");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->requeued, c.requeued);
+    EXPECT_EQ(x->after, c.after);
+    EXPECT_EQ(x->given_back, c.given_back);
+    EXPECT_EQ(Steps(plan), c.steps);
+    EXPECT_EQ(plan.finish_refused, c.refused);
+    EXPECT_EQ(plan.FileWithTarget("B - b.mid"), x);  // the run's holder stays found by its target
   }
 }
 

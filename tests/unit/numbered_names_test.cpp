@@ -3,6 +3,9 @@
 // platforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <set>
 #include <string>
 
@@ -92,6 +95,43 @@ TEST(NumberedNames, LengthsAndTheNameBeforeTheQueue) {
   EXPECT_EQ(NameBeforeQueue("a.mid._mlt_._mlt_"), "a.mid");  // never a name queued again
   EXPECT_EQ(NameBeforeQueue("._mlt_"), "");
   EXPECT_EQ(NameBeforeQueue("._mlt_._mlt_"), "");
+}
+
+TEST(NumberedNames, TheNamesOfASong) {
+  auto exact = [](std::string_view a, std::string_view b) { return a == b; };
+  auto blind = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+  };
+  struct Row {
+    const char* name;
+    const char* plain;
+    int exact, blind;
+  };
+  const Row rows[] = {
+      {"A - B.mid", "A - B.mid", 0, 0},
+      {"A - B (2).mid", "A - B.mid", 2, 2},
+      {"A - B (17).mid", "A - B.mid", 17, 17},
+      {"A - B (1000000).mid", "A - B.mid", 1000000, 1000000},
+      {"a - b (4).MID", "A - B.mid", -1, 4},  // a folder that ignores case finds it so
+      {"A - B (1).mid", "A - B.mid", -1, -1},
+      {"A - B (0).mid", "A - B.mid", -1, -1},
+      {"A - B (02).mid", "A - B.mid", -1, -1},
+      {"A - B (1000001).mid", "A - B.mid", -1, -1},
+      {"A - B ().mid", "A - B.mid", -1, -1},
+      {"A - B (x).mid", "A - B.mid", -1, -1},
+      {"A - B(2).mid", "A - B.mid", -1, -1},
+      {"A - C (2).mid", "A - B.mid", -1, -1},
+      {"A - B (2).mid.mid", "A - B.mid", -1, -1},
+      {"A - B (2)", "A - B", 2, 2},  // a name without ".mid" is numbered at its end
+      {"x.mid", "", -1, -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(SongNumber(row.name, row.plain, exact), row.exact);
+    EXPECT_EQ(SongNumber(row.name, row.plain, blind), row.blind);
+  }
 }
 
 }  // namespace
