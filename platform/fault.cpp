@@ -50,6 +50,14 @@ int FaultRenameWaysGone() {
   return text[0] == '1' ? 2 : 0;
 }
 
+long FaultListingOrder() {
+  const char* text = std::getenv("MELOTRIM_LISTING_ORDER");
+  if (text == nullptr) return 0;
+  if (std::strcmp(text, "reverse") == 0) return -1;
+  long seed = std::strtol(text, nullptr, 10);
+  return seed > 0 ? seed : 0;
+}
+
 long FaultNameMax() {
   const char* text = std::getenv("MELOTRIM_NAME_MAX");
   return text == nullptr ? 0 : std::strtol(text, nullptr, 10);

@@ -19,6 +19,12 @@
 //                               links, as on NTFS through ntfs-3g, and takes
 //                               its second way, link and unlink
 //   MELOTRIM_NAME_MAX=N         the folder takes names of at most N bytes
+//   MELOTRIM_LISTING_ORDER=reverse  each listing gives its entries in the
+//                               reverse of the folder's order
+//   MELOTRIM_LISTING_ORDER=N    each listing gives them shuffled by the
+//                               seed N (1 or more), the same for the same
+//                               folder and seed: the order a folder lists
+//                               its names in is not known in advance
 #pragma once
 
 #include "vocabulary/failure_codes.h"
@@ -40,10 +46,16 @@ int FaultRenameWaysGone();
 long FaultNameMax();
 #define FAULT_NAME_MAX() FaultNameMax()
 
+// The listing order the test forces: 0 the folder's own, -1 reversed, N
+// shuffled by the seed N.
+long FaultListingOrder();
+#define FAULT_LISTING_ORDER() FaultListingOrder()
+
 #else
 
 #define FAULT_AT(code) 0
 #define FAULT_RENAME_WAYS_GONE() 0
 #define FAULT_NAME_MAX() 0L
+#define FAULT_LISTING_ORDER() 0L
 
 #endif

@@ -11,6 +11,14 @@
 #include "vocabulary/name_rules.h"
 #include "vocabulary/names.h"
 
+#ifdef MELOTRIM_FAULT_INJECTION
+#include <algorithm>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+#endif
+
 DirListing::~DirListing() {
   if (native != kNoHandle) ListClose(*this);
 }
@@ -61,9 +69,59 @@ bool TakeListed(const DirListing& listing, bool plain, ListedEntry& entry) {
 
 }  // namespace
 
+#ifdef MELOTRIM_FAULT_INJECTION
+namespace {
+
+// The test build's forced order (MELOTRIM_LISTING_ORDER): the whole
+// listing is read first, then given in that order. One listing at a time.
+struct ForcedListing {
+  std::vector<std::pair<std::string, bool>> entries;  // name, plain
+  std::size_t next = 0;
+  bool active = false;
+};
+ForcedListing forced;
+
+bool ForcedNext(std::string& name, bool& plain) {
+  if (forced.next >= forced.entries.size()) return false;
+  name = forced.entries[forced.next].first;
+  plain = forced.entries[forced.next].second;
+  ++forced.next;
+  return true;
+}
+
+bool ListFirstForced(DirListing& listing, long order, std::string& name, bool& plain) {
+  forced = ForcedListing{};
+  if (NativeListFirst(listing, name, plain)) {
+    do {
+      forced.entries.emplace_back(name, plain);
+    } while (NativeListNext(listing, name, plain));
+    NativeListClose(listing);
+  }
+  if (order < 0) {
+    std::reverse(forced.entries.begin(), forced.entries.end());
+  } else {
+    std::mt19937 random(static_cast<std::mt19937::result_type>(order));
+    for (std::size_t i = forced.entries.size(); i > 1; --i) {
+      std::swap(forced.entries[i - 1], forced.entries[random() % i]);
+    }
+  }
+  forced.active = true;
+  return ForcedNext(name, plain);
+}
+
+}  // namespace
+#endif
+
 bool ListFirst(DirListing& listing, const char* suffix, ListedEntry& entry) {
   listing.suffix = suffix;
   bool plain = false;
+#ifdef MELOTRIM_FAULT_INJECTION
+  forced.active = false;
+  if (long order = FAULT_LISTING_ORDER()) {
+    if (!ListFirstForced(listing, order, entry.name, plain)) return false;
+    return TakeListed(listing, plain, entry) || ListNext(listing, entry);
+  }
+#endif
   if (!NativeListFirst(listing, entry.name, plain)) return false;
   if (TakeListed(listing, plain, entry) || ListNext(listing, entry)) return true;
   ListClose(listing);
@@ -72,13 +130,23 @@ bool ListFirst(DirListing& listing, const char* suffix, ListedEntry& entry) {
 
 bool ListNext(DirListing& listing, ListedEntry& entry) {
   bool plain = false;
+#ifdef MELOTRIM_FAULT_INJECTION
+  if (forced.active) {
+    while (ForcedNext(entry.name, plain)) {
+      if (TakeListed(listing, plain, entry)) return true;
+    }
+    return false;
+  }
+#endif
   while (NativeListNext(listing, entry.name, plain)) {
     if (TakeListed(listing, plain, entry)) return true;
   }
   return false;
 }
 
-void ListClose(DirListing& listing) { NativeListClose(listing); }
+void ListClose(DirListing& listing) {
+  if (listing.native != kNoHandle) NativeListClose(listing);
+}
 
 bool FileExists(const std::string& name) { return NativeFileExists(name); }
 
