@@ -128,8 +128,17 @@ class FinishCase(UndoCase):
         at = {name: name for name in before}     # and back: a name -> the file of `before` there
         last = None  # the last move: (file, from, to)
 
+        cut_before = None  # the last move of an earlier start, which a kill may have cut
+
         def move(src, dst):
-            nonlocal last
+            nonlocal last, cut_before
+            if src not in at and cut_before is not None and cut_before[1] == src:
+                # The earlier start's last rename never came: this start
+                # finds the file where it was.
+                file, was, went = cut_before
+                at[was] = at.pop(went)
+                where[file] = was
+                cut_before = None
             file = at.pop(src, None)
             self.assertIsNotNone(file, f"a line moves a file from {src!r}, where none stands")
             self.assertNotIn(dst, at, f"a line moves a file onto {dst!r}, where another stands")
@@ -137,6 +146,9 @@ class FinishCase(UndoCase):
             last = (file, src, dst)
 
         for line in whole:
+            if line.startswith(log("Журнал запуска: ")):
+                cut_before, last = last, None  # a new start
+                continue
             m = RENAMING_RE.match(line) or REQUEUE_RE.match(line)
             if m:
                 move(m.group(1), m.group(2))
@@ -288,6 +300,8 @@ class FinishKilled(FinishCase):
                                stdout=subprocess.DEVNULL)
         whole = time.monotonic() - start
         self.assertEqual(probe.returncode, 0)
+        self.assertTrue(any(REQUEUE_RE.match(line) for line in self.content(FINISH_LOG).split(CRLF)),
+                        "the kills meet a finish that takes a file back into the queue")
         # Sixteen tries at least, and on until five finishes were killed
         # before their end, however fast the machine runs them (a finish
         # that ends first is checked as well).
