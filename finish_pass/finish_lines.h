@@ -11,16 +11,41 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/checked_lines.h"
 #include "platform/services.h"
 #include "runlog/run_log_take.h"
+
+// Why a file is left under its queued name.
+enum class LeftReason {
+  kNotFound,    // no file stands there (a directory, a link, gone since the listing)
+  kDenied,      // read-only, or another program holds it
+  kUnreadable,  // it could not be read
+  kTooLong,     // no name it could get fits the length limit
+  kNoName,      // no tags and no name before the queue that a file may bear
+  kRefused,     // the system refused the name it was to get (`name`)
+};
+
+// What the pass decided for one file, as it decided it: the record a
+// caller reads the outcome from (the preview), in the pass's order.
+struct FinishOutcome {
+  std::string queued;   // the file's name when the pass came to it
+  std::string given;    // the name it got; empty: left (`reason`), or taken back into the queue
+  std::string requeued_as;  // a file the run named, taken back into the queue under this name
+  std::string refused;  // kRefused: the name the system refused
+  std::string copy_of;  // it is a byte-for-byte copy of the file at this plain name
+  std::string song;     // the name its tags give (empty: none the finish could give)
+  LeftReason reason = LeftReason::kNotFound;
+  bool from_tags = false;  // `given` comes from its tags (plain or numbered), else from its name before the queue
+};
 
 // The two channels of the finish and what it counted.
 struct FinishOutput : BothChannels {
   int renamed = 0;  // files renamed
   int copies = 0;   // of them, byte-for-byte copies of the file at their plain name
   int left = 0;     // files left under their queued names
+  std::vector<FinishOutcome>* outcomes = nullptr;  // when given: every file's outcome, appended
 };
 
 // The banner, on the console alone, ending with the line that asks for Enter.
@@ -36,15 +61,6 @@ void WriteRunLogAnswer(TextChannel& console, RunLogAnswer answer);
 // "Q: " on the console, closed, before anything is done with the file.
 void WriteFinishName(FinishOutput& out, const std::string& queued);
 
-// Why a file is left under its queued name.
-enum class LeftReason {
-  kNotFound,    // no file stands there (a directory, a link, gone since the listing)
-  kDenied,      // read-only, or another program holds it
-  kUnreadable,  // it could not be read
-  kTooLong,     // no name it could get fits the length limit
-  kNoName,      // no tags and no name before the queue that a file may bear
-  kRefused,     // the system refused the name it was to get (`name`)
-};
 // The file's outcome "оставлен: ..." on both channels (the name on the log
 // line too).
 void WriteLeft(FinishOutput& out, const std::string& queued, LeftReason reason, const std::string& name = {});

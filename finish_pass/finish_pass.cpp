@@ -76,6 +76,13 @@ class Finisher {
       if (done) {
         lookups_.Renamed(name_, holder_queued_);
         requeued_[index] = true;
+        if (out_.outcomes != nullptr) {
+          FinishOutcome outcome;
+          outcome.queued = name_;
+          outcome.requeued_as = holder_queued_;
+          outcome.song.assign(holder.target);
+          out_.outcomes->push_back(std::move(outcome));
+        }
       }
       WriteRequeued(out_, name_, holder_queued_, done);
     }
@@ -125,6 +132,7 @@ class Finisher {
 
   void Finish(const ListedEntry& entry) {
     const std::string& queued = entry.name;
+    song_.clear();
     WriteFinishName(out_, queued);
     if (!entry.may_stand || !FileExists(queued)) return Left(queued, LeftReason::kNotFound);
 
@@ -142,6 +150,7 @@ class Finisher {
     if (scan_.name_made && WindowsTakesTarget(scan_.target_name) && MayGive(scan_.target_name)) {
       tags_name = scan_.target_name;
     }
+    song_.assign(tags_name);
     std::string_view original = NameBeforeQueue(queued);
     if (!MayGive(original)) original = {};
     if (tags_name.empty() && original.empty()) return Left(queued, LeftReason::kNoName);
@@ -163,6 +172,15 @@ class Finisher {
         WriteRenamed(out_, choice.name, copy ? std::string_view(plain) : std::string_view());
         ++out_.renamed;
         out_.copies += copy;
+        if (out_.outcomes != nullptr) {
+          FinishOutcome outcome;
+          outcome.queued = queued;
+          outcome.given = choice.name;
+          if (copy) outcome.copy_of = plain;
+          outcome.song.assign(song_);
+          outcome.from_tags = choice.from_tags;
+          out_.outcomes->push_back(std::move(outcome));
+        }
         return;
       }
       WriteNotRenamed(out_, queued, choice.name);
@@ -230,6 +248,14 @@ class Finisher {
   void Left(const std::string& queued, LeftReason reason, const std::string& name = {}) {
     WriteLeft(out_, queued, reason, name);
     ++out_.left;
+    if (out_.outcomes != nullptr) {
+      FinishOutcome outcome;
+      outcome.queued = queued;
+      outcome.reason = reason;
+      outcome.refused = name;
+      outcome.song.assign(song_);
+      out_.outcomes->push_back(std::move(outcome));
+    }
   }
 
   FinishOutput& out_;
@@ -240,6 +266,7 @@ class Finisher {
   ScanResult scan_;                // its tags; keeps its capacity from file to file
   std::string name_, own_queued_, holder_queued_;  // scratch for Taken and GiveNamesBack
   std::vector<bool> requeued_;     // by the run's files: taken back into the queue
+  std::string song_;               // the name the tags of the file at hand give, for its outcome
   std::vector<unsigned char> first_, second_;  // the blocks of a comparison
 };
 

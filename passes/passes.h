@@ -16,6 +16,10 @@ void RenamingPass(TextChannel& console, TextChannel& log);
 // rename under the log's lock and writes the log's header.
 void OpenRunLog(TextChannel& log);
 
+// Called before each pass with its number (1: the queueing pass, 2: the
+// renaming pass), for a caller that watches the passes.
+using PassStart = void (*)(int pass);
+
 // The queueing pass, the log's line that opens the second pass, the
 // renaming pass and the log's close.
-void RunBothPasses(TextChannel& console, TextChannel& log);
+void RunBothPasses(TextChannel& console, TextChannel& log, PassStart starting = nullptr);

@@ -9,9 +9,11 @@ void OpenRunLog(TextChannel& log) {
   WriteLine(log, kLogHeader);
 }
 
-void RunBothPasses(TextChannel& console, TextChannel& log) {
+void RunBothPasses(TextChannel& console, TextChannel& log, PassStart starting) {
+  if (starting != nullptr) starting(1);
   QueueingPass(console, log);
   WriteLine(log, kLogSecondPass);
+  if (starting != nullptr) starting(2);
   RenamingPass(console, log);
   Check(LogClose(log));
 }

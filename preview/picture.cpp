@@ -13,7 +13,7 @@
 
 namespace {
 
-Picture* the_picture = nullptr;  // the picture the calls act on (StartPicture)
+Picture*& the_picture = PictureInUse();  // the picture the calls act on (StartPicture)
 
 void Trace(TraceEvent event) {
   event.phase = the_picture->phase;
@@ -26,12 +26,6 @@ void KeepName(TraceEvent& event, std::string_view name) {
   event.name_size = static_cast<std::uint16_t>(name.size());
   the_picture->names.append(name);
 }
-
-// An entry's name now, as the picture's index asks for it.
-struct NameNow {
-  const Picture* picture;
-  std::string_view operator()(int entry) const { return picture->entries[static_cast<std::size_t>(entry)].name; }
-};
 
 }  // namespace
 
@@ -56,24 +50,11 @@ void StartPicture(Picture& picture, std::vector<LookedEntry>&& looked) {
   the_picture = &picture;
 }
 
-int EntryAt(const Picture& picture, std::string_view name) {
-  // A pass asks for one name a few times in a row (its test, its open, its
-  // rename), the name the listing gave first.
-  if (picture.last_entry != -2 && name == picture.last_name) return picture.last_entry;
-  picture.last_entry = picture.at.Find(name, NameNow{&picture});
-  picture.last_name.assign(name);
-  return picture.last_entry;
-}
+void PicturePassStarts(int pass) { the_picture->phase = pass == 1 ? Phase::kQueueing : Phase::kRenaming; }
 
 // ---- The listing ----
 
 bool NativeListFirst(DirListing& listing, std::string& name, bool& plain) {
-  Picture& p = *the_picture;
-  // Which of melotrim's passes lists: the queueing pass lists "*.mid", the
-  // renaming pass "*._mlt_".
-  if (p.phase != Phase::kFinish) {
-    p.phase = std::string_view(listing.suffix) == kMidSuffix ? Phase::kQueueing : Phase::kRenaming;
-  }
   // The picture lists in the look's order. Which order the folder will
   // give is not known in advance (hash order on ext4, slots on FAT and
   // exFAT that renames reshuffle; NTFS's name order could be, but telling
@@ -95,10 +76,6 @@ bool NativeListNext(DirListing& listing, std::string& name, bool& plain) {
     if (!EndsWithIgnoringCase(entry.name, listing.suffix)) continue;
     name = entry.name;
     plain = entry.plain;
-    if (entry.indexed) {  // the pass asks for this name next: it finds this entry
-      p.last_name.assign(entry.name);
-      p.last_entry = i;
-    }
     TraceEvent event;
     event.call = Call::kListed;
     event.entry = i;
@@ -139,7 +116,6 @@ bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
       // The entry found at `from` is found at `to`.
       p.at.Remove(entry.name, NameNow{&p});
       p.last_entry = -2;
-      if (p.phase == Phase::kFinish) p.finish_from.emplace(event.entry, entry.name);
       entry.name = to;
       p.at.Add(event.entry, to, NameNow{&p});
       entry.made_by_run = true;
@@ -195,6 +171,15 @@ IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
   }
   IoResult code = event.code;
   Trace(std::move(event));
+  if (code != 0 && p.phase == Phase::kRenaming) {
+    // Past the file that would end the run (picture.h): an empty head.
+    p.head_read.data = {};
+    p.head_read.at = 0;
+    p.head_read.open = true;
+    file.handle = kHeadHandle;
+    file.size = 0;
+    return 0;
+  }
   return code;
 }
 

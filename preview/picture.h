@@ -11,7 +11,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/look.h"
@@ -97,21 +96,44 @@ struct Picture {
   ScanResult scan;                          // kept between calls so that scanning does not allocate
   PictureRead head_read;                    // the head open now, as HeadRead gives it
   PictureRead reads[kPictureReads];         // the files melotrim-finish has open to compare
-  // The name each file had when melotrim-finish renamed it (its queued
-  // name): the entries it renamed only.
-  std::unordered_map<int, std::string> finish_from;
   // The last name looked up and the entry it found (-1: none); forgotten at
   // each rename.
   mutable std::string last_name;
   mutable int last_entry = -2;
+
+  Picture() = default;
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  // The calls of platform/native.h act on no picture once this one ends.
+  ~Picture();
 };
 
 // Builds the picture from the look, whose names it takes, and makes it the
 // folder the calls of platform/native.h act on, until the picture ends.
+// One picture at a time.
 void StartPicture(Picture& picture, std::vector<LookedEntry>&& looked);
+
+// The run's passes tell the picture which of them calls (RunBothPasses's
+// PassStart): 1 the queueing pass, 2 the renaming pass.
+void PicturePassStarts(int pass);
+
+// A head that cannot be read ends a real run with the failure report at
+// the first such file the folder lists, and which one that is depends on
+// the folder's order. The picture goes past each: the trace keeps what the
+// open found, and the pass is given an empty head (a file without tags),
+// so that the trace holds every file's fate as if the run reached it.
 
 // The entry that `name` finds in the picture now, or -1.
 int EntryAt(const Picture& picture, std::string_view name);
+
+// An entry's name now, as the picture's index asks for it.
+struct NameNow {
+  const Picture* picture;
+  std::string_view operator()(int entry) const { return picture->entries[static_cast<std::size_t>(entry)].name; }
+};
+
+// The picture the calls of platform/native.h act on now (none: null).
+Picture*& PictureInUse();
 
 // The name a trace event holds (TraceEvent::name_at).
 inline std::string_view TraceName(const Picture& picture, const TraceEvent& event) {

@@ -65,8 +65,13 @@ constexpr auto kEndsHeld = Cp866(u8"здесь прогон закончится
 static_assert(kEndsHeld.size == 71);
 constexpr auto kEndsUnreadable = Cp866(u8"здесь прогон закончится отчётом об ошибке: файл не читается, код ");
 static_assert(kEndsUnreadable.size == 65);
-constexpr auto kNotReached = Cp866(u8"останется как есть: прогон закончится раньше");
-static_assert(kNotReached.size == 44);
+// A file the run would name where it reaches it: a file whose open fails
+// ends the run where the folder's order brings it first.
+constexpr auto kIfReached = Cp866(u8"\", если прогон дойдёт до него");
+static_assert(kIfReached.size == 29);
+constexpr auto kEndsAtFirstMet =
+    Cp866(u8"Прогон закончится на том из таких файлов, который встретит первым: на каком, заранее неизвестно.");
+static_assert(kEndsAtFirstMet.size == 96);
 constexpr auto kEndsAtStartHeld = Cp866(u8"Прогон закончится сразу: журнал _mid_rename_log.txt занят другой программой.");
 static_assert(kEndsAtStartHeld.size == 76);
 constexpr auto kEndsAtStart = Cp866(u8"Прогон закончится сразу: журнал _mid_rename_log.txt не создать, код ");
@@ -91,8 +96,10 @@ constexpr auto kSumRefused = Cp866(u8"    имя не примет систем�
 static_assert(kSumRefused.size == 27);
 constexpr auto kSumTieRest = Cp866(u8"    уступят имя другому файлу: ");
 static_assert(kSumTieRest.size == 31);
-constexpr auto kSumNotReached = Cp866(u8"    прогон закончится раньше: ");
-static_assert(kSumNotReached.size == 30);
+// A count that hangs on the folder's order: "от N до M".
+constexpr auto kRangeFrom = Cp866(u8"от ");
+constexpr auto kRangeTo = Cp866(u8" до ");
+static_assert(kRangeFrom.size == 3 && kRangeTo.size == 4);
 constexpr auto kSumQueueTaken = Cp866(u8"  не будут поставлены в очередь: ");
 static_assert(kSumQueueTaken.size == 33);
 constexpr auto kSumNotFound = Cp866(u8"  не будут найдены: ");
@@ -116,14 +123,18 @@ constexpr auto kFinishCopyOf = Cp866(u8" (точная копия \"");
 static_assert(kFinishCopyOf.size == 16);
 constexpr auto kFinishCopyEnd = Cp866(u8"\")");
 static_assert(kFinishCopyEnd.size == 2);
-constexpr auto kFinishTie = Cp866(u8"тот из них, что останется в очереди, получит имя из: ");
-static_assert(kFinishTie.size == 53);
+// A file of a song whose names hang on the order: every name it may get.
+constexpr auto kFinishGets = Cp866(u8"получит \"");
+constexpr auto kFinishOr = Cp866(u8"\" или \"");
+static_assert(kFinishGets.size == 9 && kFinishOr.size == 7);
 constexpr auto kFinishLeftNotFound = Cp866(u8"останется в очереди: не будет найден");
 static_assert(kFinishLeftNotFound.size == 36);
 constexpr auto kFinishLeftDenied = Cp866(u8"останется в очереди: файл только для чтения или занят");
 static_assert(kFinishLeftDenied.size == 53);
 constexpr auto kFinishLeftUnreadable = Cp866(u8"останется в очереди: файл не читается");
 static_assert(kFinishLeftUnreadable.size == 37);
+constexpr auto kFinishLeftTooLong = Cp866(u8"останется в очереди: имя слишком длинное");
+static_assert(kFinishLeftTooLong.size == 40);
 constexpr auto kFinishLeftNoName = Cp866(u8"останется в очереди: нет имени, которое можно дать");
 static_assert(kFinishLeftNoName.size == 50);
 constexpr auto kFinishLeftRefused = Cp866(u8"останется в очереди: система не примет имя \"");

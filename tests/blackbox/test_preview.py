@@ -15,7 +15,8 @@ NOT_FOUND = con("не будет найден: ")
 ENDS_HERE = con("здесь прогон закончится отчётом об ошибке: ")
 ENDS_READ_ONLY = con("здесь прогон закончится отчётом об ошибке: файл только для чтения")
 ENDS_HELD = con("здесь прогон закончится отчётом об ошибке: файл занят другой программой")
-NOT_REACHED = con("останется как есть: прогон закончится раньше")
+IF_REACHED = con('", если прогон дойдёт до него')
+ENDS_AT_FIRST_MET = con("Прогон закончится на том из таких файлов, который встретит первым: на каком, заранее неизвестно.")
 TAKEN_AWAY = con("будет убран при запуске: остаток переименования, прерванного в прошлый раз")
 RECORD = b"_mid_rename_wip.txt"
 ENDS_AT_START_HELD = con("Прогон закончится сразу: журнал _mid_rename_log.txt занят другой программой.")
@@ -23,7 +24,8 @@ SUMMARY = con("Итог:")
 FINISH_PART = con("Что затем сделает melotrim-finish:")
 FINISH_ORIGINAL = con('получит прежнее имя "')
 FINISH_COPY = con(' (точная копия "')
-FINISH_TIE = con("тот из них, что останется в очереди, получит имя из: ")
+FINISH_GETS = con('получит "')
+FINISH_OR = con('" или "')
 EXIT = con("Для выхода нажмите Enter")
 
 SONG = head("Кино".encode("cp1251"), "Группа крови".encode("cp1251"))
@@ -53,16 +55,29 @@ def folder_rows(native):
     return rows
 
 
-def finish_name(outcome, queued):
-    """The name a file left queued by the run ends under after
+def finish_names(outcome, queued):
+    """Every name a file left queued by the run may end under after
     melotrim-finish, as the preview's line for the finish says."""
     if outcome is None or outcome.startswith(STAYS):
-        return queued
-    if outcome.startswith(FINISH_ORIGINAL):
-        return name_from_console(outcome[len(FINISH_ORIGINAL):].split(b'"', 1)[0])
-    if outcome.startswith(WILL_RENAME):
-        return name_from_console(outcome[len(WILL_RENAME):].split(b'"', 1)[0])
+        return {queued}
+    for start in (FINISH_ORIGINAL, WILL_RENAME):
+        if outcome.startswith(start):
+            return {name_from_console(outcome[len(start):].split(b'"', 1)[0])}
+    if outcome.startswith(FINISH_GETS) and outcome.endswith(b'"'):
+        return {name_from_console(n) for n in outcome[len(FINISH_GETS):-1].split(FINISH_OR)}
     raise AssertionError(outcome)
+
+
+def matches(names, options):
+    """Whether each of `names` can be given to its own file, each file's
+    name among its `options` (one set a file)."""
+    if len(names) != len(options):
+        return False
+    if not names:
+        return True
+    first, rest = names[0], names[1:]
+    return any(first in option and matches(rest, options[:k] + options[k + 1:])
+               for k, option in enumerate(options))
 
 
 class Preview(Case):
@@ -133,44 +148,28 @@ class Preview(Case):
         where = {}  # content -> the names that hold it after the run
         for name, content in after.items():
             where.setdefault(content, []).append(name)
-        expected = {}  # content -> the names the preview gave it
-        ties = []
+        expected = {}  # content -> for each file of that content, every name the preview gave it
         for name, outcome in lines.items():
             if name not in contents:
                 self.assertTrue(outcome.startswith(NOT_FOUND), (name, outcome))
                 continue
             queued = name if name.endswith(b"._mlt_") else name + b"._mlt_"
             if outcome.startswith(WILL_RENAME):
-                final = name_from_console(outcome[len(WILL_RENAME):-1])
+                options = {name_from_console(outcome[len(WILL_RENAME):-1])}
             elif outcome.startswith(TIE):
-                members, rest = outcome[len(TIE):].split(TIE_GETS, 1)
-                target = rest.split(b'"', 1)[0]
-                ties.append((frozenset(name_from_console(m) for m in members.split(b", ")),
-                             name_from_console(target)))
-                continue
+                # One of them gets the name; the finish's line says where each ends.
+                self.assertIn(name, finish, "a file of a tie has a line for the finish")
+                options = finish_names(finish[name], queued)
             elif outcome.startswith(STAYS):
-                final = finish_name(finish.get(name), queued)
+                options = finish_names(finish.get(name), queued)
             elif outcome.startswith(NOT_QUEUED):
-                final = name
+                options = {name}
             else:
                 self.fail((name, outcome))
-            expected.setdefault(contents[name], []).append(final)
-        for members, target in set(ties):
-            # One of them gets the name; the finish gives the others the
-            # names the preview listed, which of them each is not known.
-            given = set()
-            for m in members:
-                outcome = finish.get(m, b"")
-                self.assertTrue(outcome.startswith(FINISH_TIE), (m, outcome))
-                given |= {name_from_console(g) for g in outcome[len(FINISH_TIE) + 1:-1].split(b'", "')}
-            self.assertEqual(len(given), len(members) - 1, (members, given))
-            self.assertEqual({n for m in members for n in where.get(contents[m], [])} & ({target} | given),
-                             {target} | given, (members, target, given))
-            for content in {contents[m] for m in members}:
-                expected.setdefault(content, [])
-                expected[content] += [n for n in where.get(content, []) if n in {target} | given]
-        for content, names in expected.items():
-            self.assertEqual(sorted(where.get(content, [])), sorted(names), content[:40])
+            expected.setdefault(contents[name], []).append(options)
+        for content, options in expected.items():
+            self.assertTrue(matches(sorted(where.get(content, [])), options),
+                            (content[:40], where.get(content), options))
         self.assertTrue(any(o.startswith(TIE) for o in lines.values()), "the copies make a tie")
         self.assertFalse([n for n in after if n.endswith(b"._mlt_")
                           and not finish.get(n[:-6] if n[:-6] in contents else n, b"").startswith(STAYS)],
@@ -206,12 +205,10 @@ class Preview(Case):
                     self.assertEqual(lines[b"a.mid._mlt_"], ENDS_READ_ONLY)
                 self.assertEqual(r.status, 217)
                 self.assertIn(b"a.mid._mlt_", r.names)
-                # b is renamed before a when the run meets it first; else not reached.
-                if lines[b"b.mid._mlt_"] == NOT_REACHED:
-                    self.assertIn(b"b.mid._mlt_", r.names)
-                else:
-                    self.assertEqual(lines[b"b.mid._mlt_"], WILL_RENAME + b'C - D.mid"')
-                    self.assertIn(b"C - D.mid", r.names)
+                # b is renamed where the run meets it before a; else it stays queued.
+                self.assertEqual(lines[b"b.mid._mlt_"], WILL_RENAME + b"C - D.mid" + IF_REACHED)
+                self.assertTrue(b"C - D.mid" in r.names or b"b.mid._mlt_" in r.names, r.names)
+                self.assertNotIn(ENDS_AT_FIRST_MET, out, "one file ends the run")
 
     def test_a_rename_that_a_kill_interrupted(self):
         """Where a stand-in rename step was cut by a kill (its intent record
