@@ -24,6 +24,7 @@ import harness
 from harness import con, head
 from images import MountedCase
 from test_finish import FinishCase
+from test_preview_orders import check_preview_names, parse_preview
 
 TAGS_RE = re.compile(rb"<S:([^>]*)><T:([^>]*)>")
 NUMBERED_RE = re.compile(rb"(.*) \((\d+)\)\.mid\Z")
@@ -99,14 +100,21 @@ class NamedCollectionCycles(FinishCase):
         return kept
 
     def cycle(self, number):
+        """Looks first, renames, finishes; every file ends under a name the
+        preview gave it."""
         melotrim, finish, _ = self.programs()
         env = self.order(number)
         options = {} if env is None else {"env": dict(os.environ, **env)}
+        look = self.run_program(stdin=b"\n", program=harness.PREVIEW_PROGRAM, read_log=False)
+        self.assertEqual(look.status, 0, look.stdout[-300:])
+        said_run, said_finish, _ = parse_preview(look.stdout)
+        before = self.snapshot()
         contents = self.contents()
         run = self.run_program(program=melotrim, **options)
         self.assertEqual(run.status, 0, run.stdout[-300:])
         r = self.run_finish(program=finish, **options)
         self.check_finished(r, contents)
+        check_preview_names(self, said_run, said_finish, before)
         return r
 
     def test_cycles_keep_every_name_given(self):

@@ -55,6 +55,50 @@ def count_range(line):
     return (int(m.group(1)) if m.group(1) else high), high
 
 
+def parse_preview(stdout):
+    """The preview's lines: the run's and the finish's (name -> outcome),
+    and the summary's counts for the finish (text -> (least, most))."""
+    body = stdout.split(con("Что сделает melotrim:") + CRLF, 1)[1]
+    run, finish, summary = {}, {}, {}
+    part = run
+    for line in body.split(CRLF):
+        if line == FINISH_PART:
+            part = finish
+        elif line == SUMMARY:
+            part = summary
+        elif part is summary:
+            for start in (SUM_FINISH_RENAMED, SUM_FINISH_COPIES, SUM_FINISH_LEFT):
+                if line.startswith(start):
+                    summary[start] = count_range(line)
+        elif b": " in line:
+            name, outcome = line.split(b": ", 1)
+            part[name_from_console(name)] = outcome
+    return run, finish, summary
+
+
+def check_preview_names(case, run, finish, contents):
+    """Every file of `contents` (name before the run -> bytes) ends under
+    one of the names the preview gave it."""
+    where = {}
+    for name in case.names():
+        if os.path.isfile(case.path(name)) and not name.startswith(b"_mid_"):
+            where.setdefault(case.content(name), []).append(name)
+    expected = {}
+    for name, outcome in run.items():
+        if name not in contents:
+            case.assertTrue(outcome.startswith(NOT_FOUND), (name, outcome))
+            continue
+        queued = name if name.endswith(b"._mlt_") else name + b"._mlt_"
+        if outcome.startswith(WILL_RENAME) and name not in finish:
+            options = {name_from_console(outcome[len(WILL_RENAME):-1])}
+        else:
+            case.assertTrue(outcome.startswith((WILL_RENAME, TIE, STAYS)), outcome)
+            options = finish_names(finish.get(name), queued)
+        expected.setdefault(contents[name], []).append(options)
+    for content, options in expected.items():
+        case.assertTrue(matches(sorted(where.get(content, [])), options), (where.get(content), options))
+
+
 @unittest.skipIf(harness.WINE, "the forced listing order is a switch of the Linux test build")
 class PreviewInEveryOrder(Case):
     def setUp(self):
@@ -84,22 +128,7 @@ class PreviewInEveryOrder(Case):
     def preview(self):
         r = self.run_program(stdin=b"\n", program=harness.PREVIEW_PROGRAM, read_log=False)
         self.assertEqual(r.status, 0, r.stdout)
-        body = r.stdout.split(con("Что сделает melotrim:") + CRLF, 1)[1]
-        run, finish, summary = {}, {}, {}
-        part = run
-        for line in body.split(CRLF):
-            if line == FINISH_PART:
-                part = finish
-            elif line == SUMMARY:
-                part = summary
-            elif part is summary:
-                for start in (SUM_FINISH_RENAMED, SUM_FINISH_COPIES, SUM_FINISH_LEFT):
-                    if line.startswith(start):
-                        summary[start] = count_range(line)
-            elif b": " in line:
-                name, outcome = line.split(b": ", 1)
-                part[name_from_console(name)] = outcome
-        return run, finish, summary
+        return parse_preview(r.stdout)
 
     def test_every_statement_holds_in_every_order(self):
         for what, rows in FOLDERS.items():
@@ -134,25 +163,7 @@ class PreviewInEveryOrder(Case):
                     self.assertGreater(len(outcomes), 1, "the orders tried lead to different ends")
 
     def check_names(self, run, finish, contents):
-        """Every file ends under one of the names the preview gave it."""
-        where = {}
-        for name in self.names():
-            if os.path.isfile(self.path(name)) and not name.startswith(b"_mid_"):
-                where.setdefault(self.content(name), []).append(name)
-        expected = {}
-        for name, outcome in run.items():
-            if name not in contents:
-                self.assertTrue(outcome.startswith(NOT_FOUND), (name, outcome))
-                continue
-            queued = name + b"._mlt_"
-            if outcome.startswith(WILL_RENAME) and name not in finish:
-                options = {name_from_console(outcome[len(WILL_RENAME):-1])}
-            else:
-                self.assertTrue(outcome.startswith((WILL_RENAME, TIE, STAYS)), outcome)
-                options = finish_names(finish.get(name), queued)
-            expected.setdefault(contents[name], []).append(options)
-        for content, options in expected.items():
-            self.assertTrue(matches(sorted(where.get(content, [])), options), (where.get(content), options))
+        check_preview_names(self, run, finish, contents)
 
     def check_end(self, r, run, contents):
         """The run ends with the report; every file it named is one the
