@@ -13,9 +13,11 @@ folder back (the columns undo s and undo peak KiB).
 With --finish it measures melotrim-finish instead, against its own floor
 (bench/finish_floor: the finish's job with only the system calls it needs),
 over folders where melotrim leaves most files queued (copies of one song,
-files without tags): each timed run of the finish, or of its floor, comes
-after an untimed run of melotrim over the same folder, which queues every
-file again.
+files without tags), then over collections as users keep them (about 10%
+copies of a song, 5% untagged): each timed run of the finish, or of its
+floor, comes after an untimed run of melotrim over the same folder, which
+queues every file again (from the second pair on, over a named folder,
+where the finish takes files the run named back into the queue).
 
 With --preview it measures melotrim-preview instead, against its own floor
 (bench/preview_floor: the listing once, the entry kinds, a read-only look at
@@ -183,6 +185,25 @@ def make_queued_folder(folder, count):
             f.write(content)
 
 
+def make_collection_folder(folder, count):
+    """A collection as users keep it: most files songs of their own, about
+    10% copies of a song (byte for byte, or from another disc) and 5%
+    without tags."""
+    os.makedirs(folder)
+    for i in range(count):
+        kind = i % 20
+        if kind < 2:
+            song = i // 20
+            content = midi("Artist %d" % song, "Song %d" % song) + (b"" if kind == 0 else b"disc %d" % i)
+        elif kind < 3:
+            content = midi() + b"%d" % i
+        else:
+            artist = ("Исполнитель %d" if i % 3 == 0 else "Artist %d") % i
+            content = midi(artist, "Song %d" % i)
+        with open(os.path.join(folder, "track %06d.mid" % i), "wb") as f:
+            f.write(content)
+
+
 def queued_count(folder):
     return sum(name.endswith("._mlt_") for name in os.listdir(folder))
 
@@ -192,16 +213,16 @@ def finish_main(args):
     finish = [os.path.abspath(os.path.join(args.build, "melotrim-finish"))]
     floor = [os.path.abspath(os.path.join(args.build, "bench", "finish_floor"))]
     work = tempfile.mkdtemp(prefix="melotrim-bench-finish-", dir=args.work)
-    columns = [("files", "%8d"), ("queued", "%8d"), ("finish s", "%9.4f"), ("floor s", "%9.4f"),
+    columns = [("folder", "%10s"), ("files", "%8d"), ("queued", "%8d"), ("finish s", "%9.4f"), ("floor s", "%9.4f"),
                ("ratio", "%6.3f"),
                ("queued/s", "%9.0f"), ("finish calls/file", "%8.2f"), ("floor calls/file", "%8.2f"),
                ("finish peak KiB", "%8d"), ("floor peak KiB", "%8d")]
     print(" | ".join(name for name, _ in columns))
     try:
-        for count in args.sizes:
+        for count, kind in [(count, kind) for kind in ("queued", "collection") for count in args.sizes]:
             folders = {who: os.path.join(work, "%d-%s" % (count, who), "files") for who in ("finish", "floor")}
             for folder in folders.values():
-                make_queued_folder(folder, count)
+                (make_queued_folder if kind == "queued" else make_collection_folder)(folder, count)
             # Both give the same names, so the two folders stay alike; the
             # ratio is of the time per queued file all the same.
             pairs = []
@@ -215,7 +236,7 @@ def finish_main(args):
                 g = timed(floor, folders["floor"])
                 pairs.append((f, g, queued, floor_queued))
             pairs = pairs[1:]
-            row = {"files": count, "queued": queued,
+            row = {"folder": kind, "files": count, "queued": queued,
                    "finish s": statistics.median(p[0] for p in pairs),
                    "floor s": statistics.median(p[1] for p in pairs),
                    "ratio": statistics.median((f / q) / (g / fq) for f, g, q, fq in pairs)}

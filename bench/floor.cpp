@@ -1,8 +1,10 @@
 // The floor for the benchmark: the same job as melotrim with exactly the
 // system calls that job needs and nothing else. Both passes, the listing, the
-// existence test, the no-replace rename, the exclusive open (open, the
-// read-only check, the lock), one read, the close, and the console and log
-// written in blocks of 256 bytes with texts of the program's lengths.
+// existence test, the no-replace rename, the exclusive open (the look
+// through an O_PATH descriptor and its status, the open of that look, the
+// read-only check, the lock: bench/floor_open.h), one read, the close, and
+// the console and log written in blocks of 256 bytes with texts of the
+// program's lengths.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/floor_open.h"
 #include "bench/floor_out.h"
 #include "vocabulary/failure_codes.h"
 #include "vocabulary/names.h"
@@ -86,8 +89,8 @@ int main() {
   while (NextEntry(dir, "._mlt_", name)) {
     if (!StartEntry(console, log, name, 14)) continue;
     struct stat st;
-    int fd = open(name.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 || fstat(fd, &st) != 0 || (st.st_mode & 0222) == 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) return kFailureStatus;
+    int fd = OpenThroughLook(name.c_str(), O_RDWR, st);
+    if (fd < 0 || (st.st_mode & 0222) == 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) return kFailureStatus;
     ssize_t count = read(fd, head, kHeadSize);
     close(fd);
     if (count < 0) return kFailureStatus;

@@ -11,8 +11,10 @@
 // 1024 bytes and the close; the tags scanned; files that claim one name
 // compared byte for byte (sizes first, 64 KiB blocks), as the preview tells
 // copies; one line per file in name order and a summary on the console, in
-// blocks of 256 bytes. Names are converted between the UTF-8 disk names and
-// code page 1251 as the preview converts them (rules/disk_names_posix.h,
+// blocks of 256 bytes; what foretelling melotrim-finish needs besides: a
+// second look at the head of every file the run leaves queued, as the
+// finish reads it again. Names are converted between the UTF-8 disk names
+// and code page 1251 as the preview converts them (rules/disk_names_posix.h,
 // no system call). Memory: the names and each file's target, nothing else.
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "bench/floor_compare.h"
+#include "bench/floor_open.h"
 #include "bench/floor_out.h"
 #include "rules/disk_names_posix.h"
 #include "tags/scan_head.h"
@@ -46,29 +49,7 @@ void Line(Out& out, std::size_t length) {  // a text of the preview's length, an
 
 char disk_a[kDiskNameSize], disk_b[kDiskNameSize];
 
-// Opens a regular file of the folder for reading, by the rule every reader
-// of the programs keeps (platform/posix_body.h): nothing is opened before it
-// is known to be a regular file. An O_PATH | O_NOFOLLOW look at the name
-// and its status, then the open of that look through /proc/self/fd, with
-// no wait for a FIFO and the access time kept where the system allows it,
-// and the look closed. (An open of the name itself, checked after, would
-// already have opened a FIFO or a device, which may have effects.) -1 when
-// it is no regular file or cannot be opened.
-int OpenForReading(const char* disk, struct stat& st) {
-  int look = open(disk, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (look < 0) return -1;
-  if (fstat(look, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(look);
-    return -1;
-  }
-  char path[32];
-  std::snprintf(path, sizeof path, "/proc/self/fd/%d", look);
-  int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd = open(path, flags | O_NOATIME);
-  if (fd < 0 && errno == EPERM) fd = open(path, flags);
-  close(look);
-  return fd;
-}
+int OpenForReading(const char* disk, struct stat& st) { return OpenThroughLook(disk, O_RDONLY, st); }
 
 unsigned char head[kHeadSize];
 
@@ -140,6 +121,20 @@ int main() {
   std::vector<unsigned char>().swap(kinds);
   for (File& file : files) {
     if (file.fate == Fate::kTaken) file.copy = SameBytes(file.name, files[claimed[file.target]].name);
+  }
+  // What foretelling melotrim-finish needs besides: a second look at the
+  // head of every file the run leaves queued, as the finish reads it (its
+  // comparisons of copies are the ones above).
+  for (File& file : files) {
+    if (file.fate != Fate::kTaken && file.fate != Fate::kNoTags && file.fate != Fate::kShort) continue;
+    struct stat st;
+    int fd = OpenForReading(DiskName(file.name, disk_a), st);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      flock(fd, LOCK_UN);
+      if (read(fd, head, kHeadSize) < 0) file.fate = Fate::kUnreadable;
+    }
+    close(fd);
   }
   std::unordered_map<std::string, std::size_t>().swap(claimed);
 

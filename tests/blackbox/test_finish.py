@@ -273,6 +273,29 @@ class FinishThenUndo(FinishCase):
         self.assertIn(con(FINISH_STALE.decode("cp1251")), undo.stdout)
         self.assertEqual(self.snapshot(), finished)
 
+    def test_a_finish_log_of_the_first_format_is_read_and_continued(self):
+        """A log that an earlier version wrote ("finish log" with no number,
+        no line of a file taken back into the queue): the undo takes it in,
+        and a finish started again goes on in it rather than empty it."""
+        make_files(self, [(b"a.mid", head(b"A", b"B")), (b"b.mid", head(b"A", b"B") + b"b"),
+                          (b"c.mid", head(b"C", b"D"))])
+        before = self.snapshot()
+        self.assertEqual(self.run_melotrim().status, 0)
+        queued = [n for n in self.names() if n.endswith(b"._mlt_")]
+        self.assertEqual(len(queued), 1)
+        with self.held(queued[0]):  # left by the first finish, named by the second
+            self.assertEqual(self.run_finish().status, 0)
+        self.assertIn(queued[0], self.names())
+        first = self.content(FINISH_LOG).replace(FINISH_LOG_HEADER, log("Melotrim 0.2 finish log") + CRLF, 1)
+        self.assertNotEqual(first, self.content(FINISH_LOG))
+        self.make(FINISH_LOG, first)
+        again = self.run_finish()
+        self.assertEqual(again.status, 0)
+        self.assertTrue(again.log.startswith(first), "the finish goes on in the earlier log")
+        undo = self.run_undo()
+        self.assertIn(con(FINISH_TAKEN_IN.decode("cp1251")), undo.stdout)
+        self.assertEqual(self.snapshot(), before)
+
     def test_an_empty_finish_log_is_no_finish(self):
         """What a finish killed before its first line leaves: the undo takes
         the run back and says nothing of that log."""
