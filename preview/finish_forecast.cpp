@@ -76,7 +76,8 @@ FinishForecasts ForecastFinish(const Picture& picture, const std::vector<Predict
   std::map<int, std::vector<std::string>> names_of;  // newcomers of a song with more than one name to share
   std::set<int> uncertain_copies;                    // files whose copy's remark hangs on the order
   long long requeues_low = 0, requeues_high = 0, requeues_here = 0;
-  for (auto& [key, song] : songs) {
+  for (auto& keyed : songs) {
+    Song& song = keyed.second;  // a structured binding cannot be captured by the lambdas below
     if (song.members.empty()) continue;
     std::string_view plain = ends[static_cast<std::size_t>(song.members.front())].song;
     bool keeper_of_plain = false;

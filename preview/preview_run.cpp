@@ -78,18 +78,18 @@ void PreviewSteps(TextChannel& console, LineInput& input, TextChannel&) {
   if (start.code != 0) {
     WriteEndsAtStart(console, start.log_held, start.code);
   } else {
+    // The finish meets the folder as the run leaves it, where the run goes
+    // to its end; it runs before the predictions are read off the trace,
+    // which point into the trace's names as they stand after it.
+    bool run_ends_well = !RunEndsInTrace(picture);
+    std::vector<FinishOutcome> outcomes;
+    if (run_ends_well) FinishOverPicture(picture, run_log, outcomes);
+    run_log = std::string();
     std::vector<Prediction> predictions = PredictRun(picture);
     MarkCopies(picture, predictions, SameFiles);
-    int ends = RunEnds(predictions);
     Summary sum;
-    WriteRun(console, picture, predictions, ends, sum);
-    if (ends == 0) {
-      // The finish meets the folder as the run leaves it.
-      std::vector<FinishOutcome> outcomes;
-      FinishOverPicture(picture, run_log, outcomes);
-      run_log = std::string();
-      WriteFinish(console, picture, ForecastFinish(picture, predictions, outcomes, SameFiles), sum);
-    }
+    WriteRun(console, picture, predictions, RunEnds(predictions), sum);
+    if (run_ends_well) WriteFinish(console, picture, ForecastFinish(picture, predictions, outcomes, SameFiles), sum);
     WriteSummary(console, sum);
   }
   WriteLine(console, kExit);

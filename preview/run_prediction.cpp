@@ -141,3 +141,9 @@ int RunEnds(const std::vector<Prediction>& predictions) {
   return static_cast<int>(std::count_if(predictions.begin(), predictions.end(),
                                         [](const Prediction& p) { return p.fate == Fate::kEndsHere; }));
 }
+
+bool RunEndsInTrace(const Picture& picture) {
+  return std::any_of(picture.trace.begin(), picture.trace.end(), [](const TraceEvent& event) {
+    return event.phase == Phase::kRenaming && event.call == Call::kHeadOpen && event.code != 0;
+  });
+}

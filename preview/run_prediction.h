@@ -40,8 +40,14 @@ struct Prediction {
 // The run's outcome for every "*.mid" and "*._mlt_" entry, in the order of
 // the entries' names before the run. The picture goes past every file whose
 // open fails (picture.h), so each file has its fate as if the run reached
-// it; where the run ends depends on the folder's order (RunEnds).
+// it; where the run ends depends on the folder's order (RunEnds). The
+// targets are views into the trace's names: valid until the trace grows
+// (a finish run over the picture after).
 std::vector<Prediction> PredictRun(const Picture& picture);
+
+// Whether a file of the trace's renaming pass would end the run: its open
+// failed (the picture went past it).
+bool RunEndsInTrace(const Picture& picture);
 
 // How many files end the run where the run meets them first.
 int RunEnds(const std::vector<Prediction>& predictions);

@@ -237,10 +237,11 @@ TEST(PreviewFinish, EveryNameAFileMayEndUnder) {
     FinishForecasts f = ForecastFinish(picture, run, c.outcomes, [&](const std::string& a, const std::string& b) {
       return c.bytes.at(a) == c.bytes.at(b);
     });
-    for (const auto& [entry, names] : c.names) {
+    for (const auto& expected : c.names) {
+      int entry = expected.first;
       auto it = std::find_if(f.files.begin(), f.files.end(), [&](const FinishForecast& x) { return x.entry == entry; });
       ASSERT_NE(it, f.files.end());
-      EXPECT_EQ(it->names, names) << entry;
+      EXPECT_EQ(it->names, expected.second) << entry;
     }
     EXPECT_EQ(f.renamed.low, c.renamed.low);
     EXPECT_EQ(f.renamed.high, c.renamed.high);
