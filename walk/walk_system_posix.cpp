@@ -64,8 +64,17 @@ int OpenFolder(const std::string& path) {
   return fd;
 }
 
-bool HoldsControlByte(const std::string& name) {
-  return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+// Masks each control byte of a name with '?', so that no CR, LF or escape
+// reaches the console or the log. Returns whether there was one.
+bool MaskControlBytes(std::string& name) {
+  bool masked = false;
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) {
+      c = '?';
+      masked = true;
+    }
+  }
+  return masked;
 }
 
 // A folder found in a listing, before it is looked at.
@@ -102,7 +111,8 @@ void Visit(int fd, const std::string& shown, const std::string& path, bool all, 
     if (S_ISDIR(st.st_mode) || link_to_folder) {
       Below b;
       b.disk_name = disk;
-      b.exact = ProgramName(entry->d_name, b.shown_name) && !HoldsControlByte(b.shown_name);
+      b.exact = ProgramName(entry->d_name, b.shown_name);
+      if (MaskControlBytes(b.shown_name)) b.exact = false;
       b.link = link_to_folder;
       b.device = st.st_dev;
       below.push_back(std::move(b));

@@ -40,18 +40,25 @@ std::wstring Extended(const std::wstring& path) {
   return L"\\\\?\\" + path;
 }
 
-// The ANSI name of a listed name; false when the code page cannot hold it
-// exactly (Windows's best fit is refused: the programs would see another
-// name) or it holds a control character.
+// The ANSI name of a listed name, as the programs' A calls see it, with
+// '?' for each character the code page lacks and each control character.
+// Returns false when the name is not held exactly: Windows's best fit,
+// which would show the programs another name, is refused.
 bool AnsiName(const wchar_t* wide, std::string& name) {
   BOOL defaulted = FALSE;
-  int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, nullptr, 0, nullptr, &defaulted);
-  if (size <= 0 || defaulted) return false;
+  int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, nullptr, 0, "?", &defaulted);
+  if (size <= 0) return false;
   name.assign(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, name.data(), size, nullptr, &defaulted);
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, name.data(), size, "?", &defaulted);
   name.resize(static_cast<std::size_t>(size) - 1);
-  if (defaulted) return false;
-  return std::none_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  bool exact = !defaulted;
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) {
+      c = '?';
+      exact = false;
+    }
+  }
+  return exact;
 }
 
 bool EndsWithWide(const wchar_t* name, const char* suffix) {

@@ -316,3 +316,56 @@ class Walk(WalkCase):
         self.assertEqual(self.lines(u.stdout)[-1],
                          con("Журнал _mid_walk_log.txt не найден или не прочитан: отменять нечего."))
         self.assertEqual(self.snapshot(self.dir), before, "no undo without the walk's log")
+
+
+class WalkSkips(WalkCase):
+    def skipped_rows(self, walk_log):
+        lines = self.lines(walk_log)
+        return [line for line in lines if cp(": пропущена: ") in line]
+
+    def test_folders_the_programs_cannot_hold_are_skipped_with_their_reason(self):
+        """A folder named with letters outside code page 1251, natively also
+        one with a line feed in its name: each is skipped, shown with '?',
+        its songs untouched; the folders beside are walked."""
+        foreign = "日本".encode("utf-8")
+        folders = [foreign] + ([] if harness.WINE else [b"line\nfeed"])
+        self.lay(self.dir, {b"": [(b"a.mid", head(b"A", b"B"))]})
+        for disk in folders:
+            os.mkdir(os.path.join(self.dir.encode(), disk))
+            with open(os.path.join(self.dir.encode(), disk, b"x.mid"), "wb") as f:
+                f.write(head(b"X", b"Y"))
+        os.mkdir(os.path.join(self.dir, "zz"))
+        with open(os.path.join(self.dir, "zz", "z.mid"), "wb") as f:
+            f.write(head(b"Z", b"Z"))
+        r = self.walk()
+        self.assertEqual(r.status, 0, r.stdout[-500:])
+        reason = cp("пропущена: имя с буквами вне кодовой страницы 1251")
+        expected = [b"??: " + reason] + ([] if harness.WINE else [b"line?feed: " + reason])
+        self.assertEqual(sorted(self.skipped_rows(r.walk_log)), sorted(expected))
+        for disk in folders:
+            self.assertEqual(os.listdir(os.path.join(self.dir.encode(), disk)), [b"x.mid"])
+        self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "zz"))),
+                         ["Z - Z.mid", FINISH_LOG.decode(), RUN_LOG.decode()])
+
+    def test_a_folder_whose_path_is_longer_than_a_working_directory_may_be_is_skipped_on_windows(self):
+        """Two folders beside each other, their Windows paths 258 and 259
+        characters long (MAX_PATH less the closing backslash and the
+        terminating zero is the longest working directory). The Windows walk
+        runs in the first and skips the second with its reason; the Linux
+        walk, which has no such limit, runs in both."""
+        windows_path = 2 + len(self.dir)  # Wine's drive Z: is the root
+        at_limit = 258 - windows_path - 1
+        self.assertLess(at_limit + 1, 256, "the case folder's path is short enough")
+        names = [b"a" * at_limit, b"b" * (at_limit + 1)]
+        self.lay(self.dir, {b"": [], names[0]: [(b"a.mid", head(b"A", b"B"))], names[1]: [(b"b.mid", head(b"C", b"D"))]})
+        r = self.walk()
+        self.assertEqual(r.status, 0, r.stdout[-500:])
+        logs_in = [RUN_LOG.decode() in os.listdir(os.path.join(self.dir, n.decode())) for n in names]
+        if harness.WINE:
+            self.assertEqual(logs_in, [True, False])
+            self.assertEqual(self.skipped_rows(r.walk_log),
+                             [names[1] + cp(": пропущена: путь длиннее, чем принимают программы")])
+            self.assertEqual(os.listdir(os.path.join(self.dir, names[1].decode())), ["b.mid"])
+        else:
+            self.assertEqual(logs_in, [True, True])
+            self.assertEqual(self.skipped_rows(r.walk_log), [])
