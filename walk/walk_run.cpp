@@ -1,7 +1,5 @@
 #include "walk/walk_run.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,11 +7,11 @@
 #include "finish_pass/finish_texts.h"
 #include "frame/checked_lines.h"
 #include "frame/failure_path.h"
-#include "frame/log_reads.h"
 #include "platform/services.h"
 #include "vocabulary/names.h"
 #include "walk/child_lines.h"
 #include "walk/folder_look.h"
+#include "walk/walk_lines.h"
 #include "walk/walk_system.h"
 #include "walk/walk_texts.h"
 
@@ -24,138 +22,6 @@ namespace {
 // The exit status of a walk that went to its end: kFailureStatus when a
 // folder's program ended with the failure report.
 int g_walk_status = 0;
-
-// The widest progress line: an 80-column console's line, less the column
-// where the cursor waits.
-constexpr std::size_t kProgressWidth = 79;
-
-void WriteNumber(TextChannel& channel, long long number) {
-  char digits[24];
-  int n = std::snprintf(digits, sizeof digits, "%lld", number);
-  Check(ChannelWrite(channel, std::string_view(digits, static_cast<std::size_t>(n))));
-}
-
-std::string NumberText(long long number) {
-  char digits[24];
-  int n = std::snprintf(digits, sizeof digits, "%lld", number);
-  return std::string(digits, static_cast<std::size_t>(n));
-}
-
-// A folder's name and ": " on the console, in code page 866.
-void WriteConsoleFolder(TextChannel& console, std::string_view shown) {
-  WriteConsoleName(console, shown);
-  Check(ChannelWrite(console, kSeparator));
-}
-
-template <std::size_t N>
-void WriteSkipReason(TextChannel& channel, const BothPages<N>& reason, bool console) {
-  Check(ChannelWrite(channel, console ? kSkipped.console.view() : kSkipped.log.view()));
-  Check(ChannelWrite(channel, console ? reason.console.view() : reason.log.view()));
-}
-
-void WriteSkip(TextChannel& channel, SkipReason reason, bool console) {
-  switch (reason) {
-    case SkipReason::kLink: WriteSkipReason(channel, kSkippedLink, console); break;
-    case SkipReason::kVolume: WriteSkipReason(channel, kSkippedVolume, console); break;
-    case SkipReason::kUnreadable: WriteSkipReason(channel, kSkippedUnreadable, console); break;
-    case SkipReason::kLongPath: WriteSkipReason(channel, kSkippedLongPath, console); break;
-    case SkipReason::kName: WriteSkipReason(channel, kSkippedName, console); break;
-  }
-}
-
-// A skipped folder's row, on both channels.
-void WriteSkippedRow(BothChannels& out, const SkippedFolder& folder) {
-  WriteBothName(out, folder.shown);
-  WriteBoth(out, kSeparator);
-  WriteSkip(out.console, folder.reason, true);
-  WriteSkip(out.log, folder.reason, false);
-  EndLine(out);
-}
-
-// ---- The progress line ----
-
-// One line for the folder at hand: on a console rewritten in place as the
-// files go by, on a pipe or a file written once, when the folder is done.
-struct Progress {
-  TextChannel& console;
-  std::size_t shown = 0;  // bytes of the line now on the console
-
-  void Show(long long k, long long n, long long files, std::string_view folder) {
-    std::string line;
-    line += kFolder.console.view();
-    line += NumberText(k);
-    line += kFolderOf.console.view();
-    line += NumberText(n);
-    line += kFiles.view();
-    line += NumberText(files);
-    line += kSeparator;
-    for (char c : folder) line += static_cast<char>(kCp1251To866.table[static_cast<unsigned char>(c)]);
-    if (console.device) {
-      if (line.size() > kProgressWidth) line.resize(kProgressWidth);
-      std::size_t length = line.size();
-      if (length < shown) line.append(shown - length, ' ');  // the longer line before, blanked
-      Check(ChannelWrite(console, "\r"));
-      Check(ChannelWrite(console, line));
-      Check(ChannelEndWrite(console));
-      shown = length;
-    } else {
-      WriteLine(console, line);
-    }
-  }
-
-  // The line stays; what follows starts on a line of its own.
-  void End() {
-    if (console.device && shown > 0) Check(ChannelLineEnd(console));
-    shown = 0;
-  }
-};
-
-// How a folder's programs ended.
-enum class Outcome { kDone, kReport, kNotStarted, kBroken };
-
-struct Row {
-  const WalkFolder* folder = nullptr;
-  Outcome outcome = Outcome::kDone;
-  const char* program = "";  // the program that ended the folder's work, unless kDone
-  FolderCounts counts;
-};
-
-Outcome OutcomeOf(const ChildEnd& end) {
-  if (!end.started) return Outcome::kNotStarted;
-  if (!end.exited) return Outcome::kBroken;
-  if (end.status == kFailureStatus) return Outcome::kReport;
-  return end.status == 0 ? Outcome::kDone : Outcome::kBroken;
-}
-
-// Runs `program` in the row's folder, reading its lines with `read`;
-// returns whether the folder's work goes on.
-template <typename Read>
-bool RunInFolder(Row& row, const char* program, Read read) {
-  ChildEnd end = RunBeside(program, *row.folder, read);
-  row.outcome = OutcomeOf(end);
-  row.program = program;
-  return row.outcome == Outcome::kDone;
-}
-
-// The row's ending, after "NAME: ", for a folder whose work stopped.
-void WriteStop(BothChannels& out, const Row& row) {
-  switch (row.outcome) {
-    case Outcome::kDone: break;
-    case Outcome::kReport:
-      if (std::string_view(row.program) == "melotrim") Write(out, kFailedRun);
-      else if (std::string_view(row.program) == "melotrim-finish") Write(out, kFailedFinish);
-      else Write(out, kFailedUndo);
-      break;
-    case Outcome::kNotStarted:
-      Write(out, kNotStarted);
-      WriteBoth(out, row.program);
-      break;
-    case Outcome::kBroken:
-      Write(out, kBroken);
-      WriteBoth(out, row.program);
-      break;
-  }
-}
 
 // Why the finish left files: " (REASON: N; REASON: N)", in its table's order.
 void WriteLeftWhy(BothChannels& out, const FolderCounts& counts) {
@@ -214,8 +80,6 @@ void LogFolder(TextChannel& log, long long k, long long n, std::string_view show
   Check(ChannelLineEnd(log));
   Check(ChannelWriteOut(log));
 }
-
-// ---- melotrim-all ----
 
 void WriteLook(TextChannel& console, const WalkFolder& folder, const FolderLook& look) {
   WriteConsoleFolder(console, folder.shown);
@@ -371,130 +235,9 @@ void WalkSteps(TextChannel& console, LineInput& input, TextChannel& /*log*/) {
   }
 }
 
-// ---- melotrim-all-undo ----
-
-// The folders the walk's log lists, in its order, each once. Returns false
-// when there is no log of a walk to read.
-bool ReadWalkLog(std::vector<std::string>& listed) {
-  OpenedFile file;
-  IoResult failure = 0;
-  if (ReadOpen(file, kWalkLogName, failure) != ReadOpenOutcome::kOpened) return false;
-  std::string bytes;
-  bool whole = ReadRestOfLog(file, bytes);
-  HeadClose(file);
-  if (!whole) return false;
-  std::string_view rest = bytes;
-  std::string_view header = kLogHeader.view();
-  if (rest.substr(0, header.size() + 2) != std::string(header) + "\r\n") return false;
-  rest.remove_prefix(header.size() + 2);
-  while (!rest.empty()) {
-    std::size_t end = rest.find("\r\n");
-    if (end == std::string_view::npos) break;  // a line a kill cut short
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end + 2);
-    // "Папка k из n: NAME"
-    if (line.substr(0, kFolder.log.view().size()) != kFolder.log.view()) continue;
-    std::size_t of = line.find(kFolderOf.log.view());
-    if (of == std::string_view::npos) continue;
-    std::size_t name_at = line.find(kSeparator, of);
-    if (name_at == std::string_view::npos) continue;
-    std::string name(line.substr(name_at + kSeparator.size()));
-    if (std::find(listed.begin(), listed.end(), name) == listed.end()) listed.push_back(name);
-  }
-  return true;
-}
-
-void TakeBackSteps(TextChannel& console, LineInput& input, TextChannel& /*log*/) {
-  for (std::string_view line : {kUndoBanner1.view(), kUndoBanner2.view(), kVersionLine.view(), kUndoBanner4.view()}) {
-    WriteLine(console, line);
-  }
-  Check(ChannelLineEnd(console));
-
-  std::vector<std::string> listed;
-  if (!ReadWalkLog(listed)) {
-    WriteLine(console, kNoWalkLog);
-    Check(ReadLine(input));
-    return;
-  }
-  std::reverse(listed.begin(), listed.end());
-  // Each folder as a walk finds it now: never through a link, never on another disk.
-  std::vector<WalkFolder> folders;
-  std::vector<SkippedFolder> skipped;
-  FindFolders(true, folders, skipped);
-  std::vector<const WalkFolder*> found;
-  for (const std::string& name : listed) {
-    auto at = std::find_if(folders.begin(), folders.end(), [&](const WalkFolder& f) { return f.shown == name; });
-    found.push_back(at == folders.end() ? nullptr : &*at);
-    WriteConsoleFolder(console, name);
-    WriteLine(console, at == folders.end() ? kGone.view() : kWillUndo.view());
-  }
-  if (listed.empty()) {
-    WriteLine(console, kNoFolders.console);
-    Check(ReadLine(input));
-    return;
-  }
-  Check(ChannelLineEnd(console));
-  WriteLine(console, kPrompt);
-  Check(ReadLine(input));
-
-  long long n = static_cast<long long>(listed.size());
-  struct UndoRow {
-    Row row;
-    UndoCounts counts;
-  };
-  std::vector<UndoRow> rows(listed.size());
-  Progress progress{console};
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    if (found[i] == nullptr) continue;
-    UndoRow& undo = rows[i];
-    undo.row.folder = found[i];
-    long long k = static_cast<long long>(i) + 1;
-    if (console.device) progress.Show(k, n, 0, listed[i]);
-    RunInFolder(undo.row, "melotrim-undo", [&](std::string_view line) { ReadUndoLine(line, undo.counts); });
-    progress.Show(k, n, undo.counts.back + undo.counts.already + undo.counts.left, listed[i]);
-  }
-  progress.End();
-
-  WriteLine(console, kTable.console);
-  long long failed = 0;
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    WriteConsoleFolder(console, listed[i]);
-    const UndoRow& undo = rows[i];
-    if (found[i] == nullptr) {
-      Check(ChannelWrite(console, kGone));
-    } else if (undo.row.outcome != Outcome::kDone) {
-      TextChannel discard;  // the take-back keeps no log
-      discard.handle = kDiscardHandle;
-      BothChannels out{console, discard};
-      WriteStop(out, undo.row);
-      ++failed;
-    } else {
-      Check(ChannelWrite(console, kUndone));
-      WriteNumber(console, undo.counts.back);
-      Check(ChannelWrite(console, kAlreadyBack));
-      WriteNumber(console, undo.counts.already);
-      Check(ChannelWrite(console, kLeft.console));
-      WriteNumber(console, undo.counts.left);
-    }
-    Check(ChannelLineEnd(console));
-  }
-  if (failed > 0) {
-    Check(ChannelWrite(console, kFailedCount.console));
-    WriteNumber(console, failed);
-    WriteLine(console, ".");
-    g_walk_status = kFailureStatus;
-  }
-  Check(ReadLine(input));
-}
-
 }  // namespace
 
 int RunWalkProgram() {
   int status = RunWithFailurePath(WalkSteps);
-  return status != 0 ? status : g_walk_status;
-}
-
-int RunTakeBackProgram() {
-  int status = RunWithFailurePath(TakeBackSteps);
   return status != 0 ? status : g_walk_status;
 }
