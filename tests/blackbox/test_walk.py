@@ -369,3 +369,58 @@ class WalkSkips(WalkCase):
         else:
             self.assertEqual(logs_in, [True, True])
             self.assertEqual(self.skipped_rows(r.walk_log), [])
+
+
+class WalkKilled(WalkCase):
+    FOLDERS = [b"", b"one", cp("два"), b"one/three", cp("два/четыре")]
+
+    def contents(self):
+        """Every file's bytes under the tree, as a sorted list, without the
+        programs' own files: what must never be lost or changed."""
+        kept = PROGRAMS_LOGS | {b"_mid_rename_wip.txt"}
+        return sorted(v for k, v in self.snapshot(self.dir, skip=kept).items() if isinstance(v, bytes))
+
+    def test_a_walk_or_take_back_killed_at_random_moments_loses_nothing(self):
+        """The walk and its programs killed together (a Ctrl+C or a closed
+        console window kills the whole group) at moments spread over a
+        whole walk's time; then a whole walk, and at the end a whole
+        take-back: every file is there with its bytes."""
+        tree = {}
+        for i, folder in enumerate(self.FOLDERS):
+            # Songs in pairs (a copy the finish numbers), some without tags.
+            tree[folder] = [(b"%02d.mid" % n, head(b"Artist %d" % i, b"Song %d" % (n // 2)) if n % 5 else
+                             head(size=2048, filler=b"%d" % n)) for n in range(40)]
+        self.lay(self.dir, tree)
+        original = self.contents()
+        self.hand_over_outer()
+        started = time.monotonic()
+        r = self.walk()
+        self.assertEqual(r.status, 0)
+        whole = time.monotonic() - started
+        u = self.walk(program=harness.WALK_UNDO_PROGRAM)
+        self.assertEqual(u.status, 0)
+        self.assertEqual(self.contents(), original)
+
+        killed = 0
+        for attempt in range(12):
+            program = harness.WALK_UNDO_PROGRAM if attempt % 3 == 2 else harness.WALK_PROGRAM
+            with self.subTest(attempt=attempt):
+                self.hand_over_outer()
+                proc = subprocess.Popen(self.command(program), cwd=self.dir, stdin=subprocess.PIPE,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+                proc.stdin.write(b"\n\n")
+                proc.stdin.close()
+                time.sleep(whole * (attempt + 1) / 12)
+                if proc.poll() is None:
+                    os.killpg(proc.pid, signal.SIGKILL)
+                    killed += 1
+                proc.wait()
+                time.sleep(0.2)  # the group's last processes end
+                self.assertEqual(self.contents(), original, "after the kill")
+                again = self.walk()
+                self.assertIn(again.status, (0,), again.stdout[-300:])
+                self.assertEqual(self.contents(), original, "after the walk that followed")
+        self.assertGreater(killed, 3, "enough walks were killed before their end")
+        u = self.walk(program=harness.WALK_UNDO_PROGRAM)
+        self.assertEqual(u.status, 0)
+        self.assertEqual(self.contents(), original)
