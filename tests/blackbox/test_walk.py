@@ -424,3 +424,26 @@ class WalkKilled(WalkCase):
         u = self.walk(program=harness.WALK_UNDO_PROGRAM)
         self.assertEqual(u.status, 0)
         self.assertEqual(self.contents(), original)
+
+
+class WalkOnTerminal(WalkCase):
+    def test_one_progress_line_rewritten_in_place(self):
+        """On a terminal the walk shows one line, rewritten with a carriage
+        return as the files go by and blanked where a shorter line follows
+        a longer; it ends once, before the table."""
+        if harness.WINE:
+            self.skipTest("the pseudo-terminal is a Linux one; under Wine the output is a pipe")
+        self.lay(self.dir, {b"a-long-folder-name": [(b"%d.mid" % n, head(b"A", b"S%d" % n)) for n in range(3)],
+                            b"b": [(b"%d.mid" % n, head(b"B", b"S%d" % n)) for n in range(2)]})
+        r = self.run_on_terminal(program=harness.WALK_PROGRAM, read_log=False)
+        self.assertEqual(r.status, 0)
+        shown = r.stdout.decode("utf-8")
+        after_prompt = shown[shown.index("ничего не меняя)\r\n") + len("ничего не меняя)\r\n"):]
+        progress = after_prompt[:after_prompt.index("Итоги по папкам:")]
+        self.assertTrue(progress.startswith("\r") and progress.endswith("\r\n"), repr(progress))
+        self.assertEqual(progress.count("\n"), 1, repr(progress))
+        pieces = progress[1:-2].split("\r")
+        self.assertEqual(pieces[-1].rstrip(" "), "Папка 2 из 2, файлов 2: b")
+        self.assertIn("Папка 1 из 2, файлов 3: a-long-folder-name", pieces)
+        for before, after in zip(pieces, pieces[1:]):
+            self.assertGreaterEqual(len(after), len(before.rstrip(" ")), "a shorter line blanks the longer one")
