@@ -55,7 +55,8 @@ bool ReadWalkLog(std::vector<std::string>& listed) {
 }
 
 void TakeBackSteps(TextChannel& console, LineInput& input, TextChannel& /*log*/) {
-  for (std::string_view line : {kUndoBanner1.view(), kUndoBanner2.view(), kVersionLine.view(), kUndoBanner4.view()}) {
+  for (std::string_view line : {kUndoBanner1.view(), kUndoBanner2.view(), kVersionLine.view(), kUndoBanner4.view(),
+                                kUndoBanner5.view()}) {
     WriteLine(console, line);
   }
   Check(ChannelLineEnd(console));

@@ -12,14 +12,15 @@ namespace walk_texts {
 
 // melotrim-all's banner, in code page 866. Each line fits an 80-column console.
 constexpr auto kBanner1 = Cp866(u8">>> Melotrim: вся коллекция <<<");
-constexpr auto kBanner2 = Cp866(u8"Переименовывает *.mid файлы в этой папке и во всех папках ниже неё:");
-constexpr auto kBanner4 = Cp866(u8"в каждой папке запускает melotrim и melotrim-finish, как запуск из неё.");
+constexpr auto kBanner2 = Cp866(u8"Переименовывает *.mid файлы в этой папке и во всех папках ниже неё.");
+constexpr auto kBanner4 = Cp866(u8"В каждой папке запускает melotrim и melotrim-finish, как запуск из неё.");
 constexpr auto kBanner5 = Cp866(u8"Ссылки и другие диски не проходит. Отмена всего: melotrim-all-undo.");
 
 // melotrim-all-undo's banner.
 constexpr auto kUndoBanner1 = Cp866(u8">>> Melotrim: отмена во всей коллекции <<<");
-constexpr auto kUndoBanner2 = Cp866(u8"Отменяет последний запуск melotrim-all: в каждой папке из его журнала");
-constexpr auto kUndoBanner4 = Cp866(u8"_mid_walk_log.txt запускает melotrim-undo, в обратном порядке.");
+constexpr auto kUndoBanner2 = Cp866(u8"Отменяет последний запуск melotrim-all во всех его папках.");
+constexpr auto kUndoBanner4 = Cp866(u8"В каждой папке из журнала _mid_walk_log.txt запускает melotrim-undo,");
+constexpr auto kUndoBanner5 = Cp866(u8"от последней папки к первой.");
 
 // The look, before anything happens (console only): "NAME: *.mid N, *._mlt_ N",
 // NAME being the folder's path from the working folder ("." for itself)
