@@ -81,12 +81,10 @@ void LogFolder(TextChannel& log, long long k, long long n, std::string_view show
   Check(ChannelWriteOut(log));
 }
 
-void WriteLook(TextChannel& console, const WalkFolder& folder, const FolderLook& look) {
-  WriteConsoleFolder(console, folder.shown);
-  Check(ChannelWrite(console, kLookFiles));
-  WriteNumber(console, folder.mids);
-  Check(ChannelWrite(console, kLookQueued));
-  WriteNumber(console, folder.queued);
+// What the preview foresees, where it is known: "; назовёт melotrim N,
+// melotrim-finish N (точных копий N), останется N", or that the run ends
+// with the failure report.
+void WriteLookNumbers(TextChannel& console, const FolderLook& look) {
   if (look.known && look.run_ends_in_report) {
     Check(ChannelWrite(console, kLookFails));
   } else if (look.known) {
@@ -99,6 +97,15 @@ void WriteLook(TextChannel& console, const WalkFolder& folder, const FolderLook&
     Check(ChannelWrite(console, kLookLeft));
     WriteNumber(console, look.left);
   }
+}
+
+void WriteLook(TextChannel& console, const WalkFolder& folder, const FolderLook& look) {
+  WriteConsoleFolder(console, folder.shown);
+  Check(ChannelWrite(console, kLookFiles));
+  WriteNumber(console, folder.mids);
+  Check(ChannelWrite(console, kLookQueued));
+  WriteNumber(console, folder.queued);
+  WriteLookNumbers(console, look);
   Check(ChannelLineEnd(console));
 }
 
@@ -127,7 +134,6 @@ void WalkBody(TextChannel& console, LineInput& input, TextChannel& log) {
     mids += folder.mids;
     queued += folder.queued;
     total.known = total.known && look.known;
-    total.run_ends_in_report = total.run_ends_in_report || look.run_ends_in_report;
     total.named_by_run += look.named_by_run;
     total.named_by_finish += look.named_by_finish;
     total.copies += look.copies;
@@ -149,16 +155,7 @@ void WalkBody(TextChannel& console, LineInput& input, TextChannel& log) {
   WriteNumber(console, mids);
   Check(ChannelWrite(console, kLookQueued));
   WriteNumber(console, queued);
-  if (total.known && !total.run_ends_in_report) {
-    Check(ChannelWrite(console, kLookNamed));
-    WriteNumber(console, total.named_by_run);
-    Check(ChannelWrite(console, kLookFinished));
-    WriteNumber(console, total.named_by_finish);
-    Check(ChannelWrite(console, kLookCopies));
-    WriteNumber(console, total.copies);
-    Check(ChannelWrite(console, kLookLeft));
-    WriteNumber(console, total.left);
-  }
+  WriteLookNumbers(console, total);
   Check(ChannelLineEnd(console));
   Check(ChannelLineEnd(console));
   WriteLine(console, kPrompt);

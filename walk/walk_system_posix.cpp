@@ -17,6 +17,7 @@
 
 #include "rules/disk_names_posix.h"
 #include "vocabulary/names.h"
+#include "walk/tree_order.h"
 #include "walk/walk_system.h"
 
 namespace {
@@ -77,15 +78,6 @@ bool MaskControlBytes(std::string& name) {
   return masked;
 }
 
-// A folder found in a listing, before it is looked at.
-struct Below {
-  std::string shown_name;  // code page 1251
-  std::string disk_name;
-  bool exact = false;      // the disk name is held exactly in code page 1251
-  bool link = false;
-  dev_t device = 0;
-};
-
 void Visit(int fd, const std::string& shown, const std::string& path, bool all, std::vector<WalkFolder>& folders,
            std::vector<SkippedFolder>& skipped) {
   DIR* dir = fdopendir(fd);  // takes fd
@@ -94,10 +86,12 @@ void Visit(int fd, const std::string& shown, const std::string& path, bool all, 
     skipped.push_back({shown, SkipReason::kUnreadable});
     return;
   }
+  struct stat own;
+  dev_t device = fstat(dirfd(dir), &own) == 0 ? own.st_dev : 0;
   WalkFolder folder;
   folder.shown = shown;
   folder.path = path;
-  std::vector<Below> below;
+  std::vector<FoundFolder<std::string>> below;
   while (struct dirent* entry = readdir(dir)) {
     std::string disk = entry->d_name;
     if (disk == "." || disk == "..") continue;
@@ -109,12 +103,12 @@ void Visit(int fd, const std::string& shown, const std::string& path, bool all, 
       link_to_folder = fstatat(dirfd(dir), entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
     }
     if (S_ISDIR(st.st_mode) || link_to_folder) {
-      Below b;
-      b.disk_name = disk;
+      FoundFolder<std::string> b;
+      b.name = disk;
       b.exact = ProgramName(entry->d_name, b.shown_name);
       if (MaskControlBytes(b.shown_name)) b.exact = false;
       b.link = link_to_folder;
-      b.device = st.st_dev;
+      b.other_volume = st.st_dev != device;
       below.push_back(std::move(b));
       continue;
     }
@@ -122,35 +116,21 @@ void Visit(int fd, const std::string& shown, const std::string& path, bool all, 
     if (EndsWithIgnoringCase(disk, kMidSuffix)) ++folder.mids;
     else if (EndsWithIgnoringCase(disk, kQueueSuffix)) ++folder.queued;
   }
-  struct stat own;
-  dev_t device = fstat(dirfd(dir), &own) == 0 ? own.st_dev : 0;
   if (all || folder.mids + folder.queued > 0) folders.push_back(folder);
 
-  std::sort(below.begin(), below.end(), [](const Below& a, const Below& b) {
-    return a.shown_name != b.shown_name ? a.shown_name < b.shown_name : a.disk_name < b.disk_name;
-  });
-  for (const Below& b : below) {
-    std::string child_shown = shown == "." ? b.shown_name : shown + "/" + b.shown_name;
-    if (!b.exact) {
-      skipped.push_back({child_shown, SkipReason::kName});
-    } else if (b.link) {
-      skipped.push_back({child_shown, SkipReason::kLink});
-    } else if (b.device != device) {
-      skipped.push_back({child_shown, SkipReason::kVolume});
-    } else {
-      int child = openat(dirfd(dir), b.disk_name.c_str(), kFolderOpen);
-      struct stat st;
-      if (child >= 0 && (fstat(child, &st) != 0 || st.st_dev != device)) {
-        close(child);
-        child = -1;
-      }
-      if (child < 0) {
-        skipped.push_back({child_shown, SkipReason::kUnreadable});
-        continue;
-      }
-      Visit(child, child_shown, path == "." ? b.disk_name : path + "/" + b.disk_name, all, folders, skipped);
+  WalkBelow(below, shown, '/', skipped, [&](const FoundFolder<std::string>& b, const std::string& child_shown) {
+    int child = openat(dirfd(dir), b.name.c_str(), kFolderOpen);
+    struct stat st;
+    if (child >= 0 && (fstat(child, &st) != 0 || st.st_dev != device)) {
+      close(child);
+      child = -1;
     }
-  }
+    if (child < 0) {
+      skipped.push_back({child_shown, SkipReason::kUnreadable});
+      return;
+    }
+    Visit(child, child_shown, path == "." ? b.name : path + "/" + b.name, all, folders, skipped);
+  });
   closedir(dir);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/win32_body.h"
 #include "rules/windows_entry_rules.h"
 #include "vocabulary/names.h"
+#include "walk/tree_order.h"
 #include "walk/walk_system.h"
 
 namespace {
@@ -73,13 +74,6 @@ bool EndsWithWide(const wchar_t* name, const char* suffix) {
   return true;
 }
 
-struct Below {
-  std::string shown_name;
-  std::wstring name;
-  bool exact = false;
-  bool link = false;
-};
-
 void Visit(const std::wstring& path, const std::string& shown, bool all, std::vector<WalkFolder>& folders,
            std::vector<SkippedFolder>& skipped) {
   if (path.size() > kLongestFolder) {
@@ -95,11 +89,11 @@ void Visit(const std::wstring& path, const std::string& shown, bool all, std::ve
   WalkFolder folder;
   folder.shown = shown;
   folder.path = path;
-  std::vector<Below> below;
+  std::vector<FoundFolder<std::wstring>> below;
   do {
     if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      Below b;
+      FoundFolder<std::wstring> b;
       b.name = entry.cFileName;
       b.exact = AnsiName(entry.cFileName, b.shown_name);
       b.link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -113,19 +107,9 @@ void Visit(const std::wstring& path, const std::string& shown, bool all, std::ve
   FindClose(find);
   if (all || folder.mids + folder.queued > 0) folders.push_back(folder);
 
-  std::sort(below.begin(), below.end(), [](const Below& a, const Below& b) {
-    return a.shown_name != b.shown_name ? a.shown_name < b.shown_name : a.name < b.name;
+  WalkBelow(below, shown, '\\', skipped, [&](const FoundFolder<std::wstring>& b, const std::string& child_shown) {
+    Visit(Join(path, b.name), child_shown, all, folders, skipped);
   });
-  for (const Below& b : below) {
-    std::string child_shown = shown == "." ? b.shown_name : shown + "\\" + b.shown_name;
-    if (!b.exact) {
-      skipped.push_back({child_shown, SkipReason::kName});
-    } else if (b.link) {
-      skipped.push_back({child_shown, SkipReason::kLink});
-    } else {
-      Visit(Join(path, b.name), child_shown, all, folders, skipped);
-    }
-  }
 }
 
 // A folder that is one now: not a reparse point put in its place since it was listed.
