@@ -31,7 +31,7 @@ bool EndsWithOutcome(std::string_view line, std::string_view outcome) {
 
 }  // namespace
 
-void ReadRunLine(std::string_view line, FolderCounts& counts) {
+void ReadRunConsoleLine(std::string_view line, FolderCounts& counts) {
   using namespace run_texts;
   if (EndsWithOutcome(line, kRenamed)) {
     ++counts.named;
@@ -42,7 +42,7 @@ void ReadRunLine(std::string_view line, FolderCounts& counts) {
   }
 }
 
-void ReadFinishLine(std::string_view line, FolderCounts& counts) {
+void ReadFinishConsoleLine(std::string_view line, FolderCounts& counts) {
   using namespace finish_texts;
   std::string_view rest = line;
   long long numbered, copies, left;
@@ -72,7 +72,7 @@ void ReadFinishLine(std::string_view line, FolderCounts& counts) {
   }
 }
 
-void ReadUndoLine(std::string_view line, UndoCounts& counts) {
+void ReadUndoConsoleLine(std::string_view line, UndoCounts& counts) {
   using namespace walk_texts;
   long long back, already, left;
   if (TakeText(line, kUndoTotal) && TakeNumber(line, back) && TakeText(line, kUndoTotalAlready) &&

@@ -24,10 +24,10 @@ struct FolderCounts {
 };
 
 // One line of melotrim's console.
-void ReadRunLine(std::string_view line, FolderCounts& counts);
+void ReadRunConsoleLine(std::string_view line, FolderCounts& counts);
 
 // One line of melotrim-finish's console.
-void ReadFinishLine(std::string_view line, FolderCounts& counts);
+void ReadFinishConsoleLine(std::string_view line, FolderCounts& counts);
 
 // melotrim-undo's counts, from its closing line.
 struct UndoCounts {
@@ -38,4 +38,4 @@ struct UndoCounts {
 };
 
 // One line of melotrim-undo's console.
-void ReadUndoLine(std::string_view line, UndoCounts& counts);
+void ReadUndoConsoleLine(std::string_view line, UndoCounts& counts);

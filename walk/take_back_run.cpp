@@ -101,7 +101,7 @@ void TakeBackSteps(TextChannel& console, LineInput& input, TextChannel& /*log*/)
     undo.row.folder = found[i];
     long long k = static_cast<long long>(i) + 1;
     if (console.device) progress.Show(k, n, 0, listed[i]);
-    RunInFolder(undo.row, "melotrim-undo", [&](std::string_view line) { ReadUndoLine(line, undo.counts); });
+    RunInFolder(undo.row, "melotrim-undo", [&](std::string_view line) { ReadUndoConsoleLine(line, undo.counts); });
     progress.Show(k, n, undo.counts.back + undo.counts.already + undo.counts.left, listed[i]);
   }
   progress.End();

@@ -176,12 +176,12 @@ void WalkBody(TextChannel& console, LineInput& input, TextChannel& log) {
     if (console.device) progress.Show(k, n, 0, row.folder->shown);
     bool on = RunInFolder(row, "melotrim", [&](std::string_view line) {
       long long before = row.counts.renaming_lines;
-      ReadRunLine(line, row.counts);
+      ReadRunConsoleLine(line, row.counts);
       if (console.device && row.counts.renaming_lines != before) {
         progress.Show(k, n, row.counts.renaming_lines, row.folder->shown);
       }
     });
-    if (on) RunInFolder(row, "melotrim-finish", [&](std::string_view line) { ReadFinishLine(line, row.counts); });
+    if (on) RunInFolder(row, "melotrim-finish", [&](std::string_view line) { ReadFinishConsoleLine(line, row.counts); });
     progress.Show(k, n, row.counts.renaming_lines, row.folder->shown);
   }
   progress.End();
