@@ -150,6 +150,14 @@ if(WIN32)
   melotrim_windows_resources(melotrim-preview
     "Melotrim preview: shows what melotrim would do here, changing nothing"
     "Melotrim: показывает, что сделает melotrim в этой папке, ничего не меняя")
+  # The walks: built and described, not yet in MELOTRIM_PROGRAMS (the
+  # packages, their manual pages and the installer's menu are to come).
+  melotrim_windows_resources(melotrim-all
+    "Melotrim all: names a whole collection, melotrim and melotrim-finish in each folder below"
+    "Melotrim: переименовывает всю коллекцию, melotrim и melotrim-finish в каждой папке ниже")
+  melotrim_windows_resources(melotrim-all-undo
+    "Melotrim all undo: takes the last melotrim-all back in every folder it walked"
+    "Melotrim: отменяет последний запуск melotrim-all во всех его папках")
   foreach(program IN LISTS MELOTRIM_PROGRAMS)
     get_target_property(described ${program} MELOTRIM_WINDOWS_RESOURCES)
     if(NOT described)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "platform/win32_body.h"
 #include "rules/windows_entry_rules.h"
@@ -91,7 +92,8 @@ void Visit(const std::wstring& path, const std::string& shown, bool all, std::ve
   folder.path = path;
   std::vector<FoundFolder<std::wstring>> below;
   do {
-    if (wcscmp(entry.cFileName, L".") == 0 || wcscmp(entry.cFileName, L"..") == 0) continue;
+    std::wstring_view listed = entry.cFileName;
+    if (listed == L"." || listed == L"..") continue;
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       FoundFolder<std::wstring> b;
       b.name = entry.cFileName;
