@@ -49,7 +49,9 @@ import check_windows_exe as pe  # noqa: E402
 
 PROGRAMS = ["melotrim-preview.exe", "melotrim.exe", "melotrim-finish.exe", "melotrim-undo.exe"]
 LAUNCHER = "melotrim-menu.exe"
-PAYLOAD = sorted(PROGRAMS + [LAUNCHER, "readme.txt", "LICENSE.txt"])
+# The walks over a whole collection: carried, not yet in the menu.
+WALKS = ["melotrim-all.exe", "melotrim-all-undo.exe"]
+PAYLOAD = sorted(PROGRAMS + WALKS + [LAUNCHER, "readme.txt", "LICENSE.txt"])
 # The menu's entries: key, label, program.
 ENTRIES = [
     ("1-preview", "Melotrim: посмотреть заранее", "melotrim-preview"),
