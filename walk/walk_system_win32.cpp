@@ -82,7 +82,9 @@ void Visit(const std::wstring& path, const std::string& shown, bool all, std::ve
     return;  // every folder below is longer still
   }
   WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW((Extended(path) + L"\\*").c_str(), &entry);
+  // Joined: a drive's root ("C:\") has its backslash already, and the
+  // \\?\ form takes no doubled one.
+  HANDLE find = FindFirstFileW(Extended(Join(path, L"*")).c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) {
     skipped.push_back({shown, SkipReason::kUnreadable});
     return;
