@@ -14,7 +14,7 @@ namespace launcher_texts {
 constexpr auto kNoArguments =
     Cp866(u8"Melotrim: эта программа запускается из меню папки (щелчок правой кнопкой по папке или по "
           u8"пустому месту в ней, пункт Melotrim).");
-// A program's name that is none of the four; the name follows.
+// A program's name that is none of the family's; the name follows.
 constexpr auto kUnknownProgram = Cp866(u8"Melotrim: меню назвало незнакомую программу, ничего не сделано: ");
 // A program's name and no folder.
 constexpr auto kNoFolder = Cp866(u8"Melotrim: меню не назвало папку, ничего не сделано.");

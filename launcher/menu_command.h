@@ -36,7 +36,7 @@ MenuCommand ReadMenuCommand(std::wstring_view line);
 // The programs the menu may start, each installed beside the launcher as
 // NAME.exe.
 inline constexpr std::wstring_view kMenuPrograms[] = {L"melotrim-preview", L"melotrim", L"melotrim-finish",
-                                                      L"melotrim-undo"};
+                                                      L"melotrim-undo", L"melotrim-all", L"melotrim-all-undo"};
 
 // Whether `path` names a place from a drive's or a share's root:
 // "X:\..." or "\\server\share\..." (also "\\?\..."). A relative path would be

@@ -18,7 +18,7 @@
 # .deb; it needs its manual page, packaging/linux/PROGRAM.1, which every
 # other page names under SEE ALSO (tests/package/check_manual_pages.py
 # checks), and its Windows descriptions, melotrim_windows_resources() below.
-set(MELOTRIM_PROGRAMS melotrim melotrim-undo melotrim-finish melotrim-preview)
+set(MELOTRIM_PROGRAMS melotrim melotrim-undo melotrim-finish melotrim-preview melotrim-all melotrim-all-undo)
 
 # --- Windows programs -------------------------------------------------------
 
@@ -150,6 +150,12 @@ if(WIN32)
   melotrim_windows_resources(melotrim-preview
     "Melotrim preview: shows what melotrim would do here, changing nothing"
     "Melotrim: показывает, что сделает melotrim в этой папке, ничего не меняя")
+  melotrim_windows_resources(melotrim-all
+    "Melotrim all: names a whole collection, melotrim and melotrim-finish in each folder below"
+    "Melotrim: переименовывает всю коллекцию, melotrim и melotrim-finish в каждой папке ниже")
+  melotrim_windows_resources(melotrim-all-undo
+    "Melotrim all undo: takes the last melotrim-all back in every folder it walked"
+    "Melotrim: отменяет последний запуск melotrim-all во всех его папках")
   foreach(program IN LISTS MELOTRIM_PROGRAMS)
     get_target_property(described ${program} MELOTRIM_WINDOWS_RESOURCES)
     if(NOT described)
@@ -184,7 +190,12 @@ name with the first free number, (2), (3), ..., where that is taken, or
 the name it had before; it never deletes or replaces a file.
 .
 melotrim-undo gives the files of the last run (and of its finish) back the
-names they had before, after those logs.]])
+names they had before, after those logs.
+.
+melotrim-all runs melotrim and melotrim-finish in every folder below the
+one it is started in, each as if started there, after a look at every
+folder, with one progress line and a table at the end; melotrim-all-undo
+takes such a walk back, folder by folder, last folder first.]])
 
 # The release: NEWS.md's top entry, "## VERSION (YYYY-MM-DD)", gives its
 # date, which the Windows zips' files bear and the .deb's changelog names.

@@ -11,6 +11,9 @@ constexpr char kLogName[] = "_mid_rename_log.txt";
 constexpr char kUndoLogName[] = "_mid_undo_log.txt";
 // melotrim-finish's own log, which melotrim-undo reads too.
 constexpr char kFinishLogName[] = "_mid_finish_log.txt";
+// melotrim-all's log: the folders in the order walked, and its table;
+// melotrim-all-undo reads it back.
+constexpr char kWalkLogName[] = "_mid_walk_log.txt";
 // The intent record of a stand-in rename step (rules/rename_record.h),
 // which the POSIX body writes and the next start settles.
 constexpr char kRenameRecordName[] = "_mid_rename_wip.txt";
@@ -48,7 +51,8 @@ constexpr bool EndsWith(std::string_view text, std::string_view end) {
 // The names the programs keep for themselves: each program opens its file
 // by name, and a log's open empties what stands there. No rule that chooses
 // a name for a user's file may give one of them.
-constexpr std::string_view kKeptNames[] = {kLogName, kFinishLogName, kUndoLogName, kRenameRecordName};
+constexpr std::string_view kKeptNames[] = {kLogName, kFinishLogName, kUndoLogName, kRenameRecordName,
+                                             kWalkLogName};
 
 // The name Windows makes of `name`: it cuts the dots and spaces at a name's
 // end, so "_mid_undo_log.txt ." opens "_mid_undo_log.txt".

@@ -37,6 +37,10 @@ def main():
     parser.add_argument("--finish-program", default=None,
                         help="melotrim-finish of the same build (default: beside the program)")
     parser.add_argument("--finish-fault-program", default=None, help="melotrim-finish built with counted fault points")
+    parser.add_argument("--walk-program", default=None,
+                        help="melotrim-all of the same build (default: beside the program)")
+    parser.add_argument("--walk-undo-program", default=None,
+                        help="melotrim-all-undo of the same build (default: beside the program)")
     parser.add_argument("-k", dest="patterns", action="append", default=None)
     args = parser.parse_args()
 
@@ -53,6 +57,12 @@ def main():
         program_dir, "melotrim-preview" + (".exe" if program_name.endswith(".exe") else "")))
     harness.FINISH_PROGRAM = os.path.abspath(args.finish_program or os.path.join(
         program_dir, "melotrim-finish" + (".exe" if program_name.endswith(".exe") else "")))
+    # The walks start the programs that stand beside them: the walk of the
+    # build whose programs are under test.
+    harness.WALK_PROGRAM = os.path.abspath(args.walk_program or os.path.join(
+        program_dir, "melotrim-all" + (".exe" if program_name.endswith(".exe") else "")))
+    harness.WALK_UNDO_PROGRAM = os.path.abspath(args.walk_undo_program or os.path.join(
+        program_dir, "melotrim-all-undo" + (".exe" if program_name.endswith(".exe") else "")))
     harness.FINISH_FAULT_PROGRAM = args.finish_fault_program and os.path.abspath(args.finish_fault_program)
     if args.work_root:
         os.makedirs(args.work_root, exist_ok=True)
@@ -115,7 +125,8 @@ def start_wine(prefix):
         os.mkdir(prefix)
         os.chown(prefix, harness.RUN_AS, harness.RUN_AS)
         os.environ.update(WINEPREFIX=prefix, HOME=prefix)
-        for attribute in ["PROGRAM", "HOLD_PROGRAM", "UNDO_PROGRAM", "FINISH_PROGRAM", "PREVIEW_PROGRAM"]:
+        for attribute in ["PROGRAM", "HOLD_PROGRAM", "UNDO_PROGRAM", "FINISH_PROGRAM", "PREVIEW_PROGRAM",
+                          "WALK_PROGRAM", "WALK_UNDO_PROGRAM"]:
             copy = os.path.join(NOBODYS, os.path.basename(getattr(harness, attribute)))
             shutil.copy(getattr(harness, attribute), copy)
             os.chmod(copy, 0o755)

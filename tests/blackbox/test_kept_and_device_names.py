@@ -16,7 +16,8 @@ import harness
 from harness import CRLF, LOG_NAME, con, head, log
 from test_finish import FINISH_LOG, FINISH_TAKEN_IN, FinishCase
 
-KEPT = [b"_mid_rename_log.txt", b"_mid_finish_log.txt", b"_mid_undo_log.txt", b"_mid_rename_wip.txt"]
+KEPT = [b"_mid_rename_log.txt", b"_mid_finish_log.txt", b"_mid_undo_log.txt", b"_mid_rename_wip.txt",
+        b"_mid_walk_log.txt"]
 
 
 def is_kept(name):
@@ -36,11 +37,11 @@ class KeptNames(FinishCase):
     # suffix, which Windows cuts from the name the finish would give.
     FOLDERS = [
         [b"_mid_undo_log.txt._mlt_", b"_mid_rename_wip.txt ._mlt_", b"_mid_finish_log.txt.._mlt_",
-         b"_mid_rename_log.txt._mlt_"],
+         b"_mid_rename_log.txt._mlt_", b"_mid_walk_log.txt._mlt_"],
         [b"_MID_UNDO_LOG.TXT ._mlt_", b"_MID_RENAME_WIP.TXT._mlt_", b"_Mid_Finish_Log.Txt ._mlt_",
-         b"_MID_RENAME_LOG.TXT.._mlt_"],
+         b"_MID_RENAME_LOG.TXT.._mlt_", b"_MID_WALK_LOG.TXT ._mlt_"],
         [b"_mid_undo_log.txt.._mlt_", b"_Mid_Rename_Wip.txt.._mlt_", b"_MID_FINISH_LOG.TXT._mlt_",
-         b"_mid_rename_log.txt ._mlt_"],
+         b"_mid_rename_log.txt ._mlt_", b"_Mid_Walk_Log.txt.._mlt_"],
     ]
 
     def users_files_are_safe(self, users, when):

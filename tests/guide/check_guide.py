@@ -35,6 +35,7 @@ TABLES = {
     "melotrim-finish": ["finish_pass/finish_texts.h", "vocabulary/finish_log.h"],
     "melotrim-undo": ["undo/undo_texts.h"],
     "melotrim-menu": ["launcher/launcher_texts.h"],
+    "melotrim-all": ["walk/walk_texts.h"],
 }
 GUIDE = "README.ru.md"
 

@@ -49,13 +49,17 @@ import check_windows_exe as pe  # noqa: E402
 
 PROGRAMS = ["melotrim-preview.exe", "melotrim.exe", "melotrim-finish.exe", "melotrim-undo.exe"]
 LAUNCHER = "melotrim-menu.exe"
-PAYLOAD = sorted(PROGRAMS + [LAUNCHER, "readme.txt", "LICENSE.txt"])
+# The walks over a whole collection.
+WALKS = ["melotrim-all.exe", "melotrim-all-undo.exe"]
+PAYLOAD = sorted(PROGRAMS + WALKS + [LAUNCHER, "readme.txt", "LICENSE.txt"])
 # The menu's entries: key, label, program.
 ENTRIES = [
     ("1-preview", "Melotrim: посмотреть заранее", "melotrim-preview"),
     ("2-rename", "Melotrim: переименовать", "melotrim"),
     ("3-finish", "Melotrim: доделать", "melotrim-finish"),
     ("4-undo", "Melotrim: отменить", "melotrim-undo"),
+    ("5-all", "Melotrim: вся коллекция", "melotrim-all"),
+    ("6-all-undo", "Melotrim: отменить во всей коллекции", "melotrim-all-undo"),
 ]
 SHELLS = ["Directory\\shell", "Directory\\Background\\shell", "Drive\\shell"]
 CLASSES = "HKEY_CURRENT_USER\\Software\\Classes"
@@ -359,7 +363,7 @@ class Session:
         return done.returncode, done.stdout
 
     def plant(self, folder):
-        for name in PROGRAMS:
+        for name in PROGRAMS + WALKS:
             shutil.copy(self.helpers["planted_program"], folder / name)
 
     def demo(self, folder):
@@ -377,6 +381,10 @@ STEPS = [  # entry, the keys it is answered with, what its folder must hold afte
     ("2-rename", b"\n\n", ["ABBA - Dancing Queen.mid", "Queen - Bohemian Rhapsody.mid", "_mid_rename_log.txt"]),
     ("3-finish", b"\n\n", ["Queen - Bohemian Rhapsody (2).mid", "06.mid", "_mid_finish_log.txt"]),
     ("4-undo", b"\n\n", ["01.mid", "02.mid", "03.mid", "04.mid", "05.mid", "06.mid", "07.mid", "08.mid"]),
+    # The walk in that folder, with the programs planted there beside the
+    # songs: it starts the installed ones, never those.
+    ("5-all", b"\n\n", ["ABBA - Dancing Queen.mid", "Queen - Bohemian Rhapsody (2).mid", "_mid_walk_log.txt"]),
+    ("6-all-undo", b"\n\n", ["01.mid", "02.mid", "03.mid", "04.mid", "05.mid", "06.mid", "07.mid", "08.mid"]),
 ]
 
 
@@ -413,7 +421,7 @@ def run_steps(session, label, shell_key, steps, folder, percent_v, working_direc
             missing = [name for name in wanted if not (folder / name).is_file()]
             if missing:
                 fault(f"{where}: missing afterwards: {missing}")
-        if entry == "4-undo":
+        if entry in ("4-undo", "6-all-undo"):
             back = {p.name: p.read_bytes() for p in folder.glob("*.mid")}
             if back != originals:
                 fault(f"{where}: the undo did not give back the folder's files")

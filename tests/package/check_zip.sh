@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes a Windows Release build's zip with `cpack` and checks it as a user
 # gets it: every program of the build (melotrim.exe, melotrim-undo.exe,
-# melotrim-finish.exe, melotrim-preview.exe), the
+# melotrim-finish.exe, melotrim-preview.exe, melotrim-all.exe,
+# melotrim-all-undo.exe), the
 # Russian guide and the licence with the runtime's notices in a form Notepad
 # opens, under one top folder; SHA256SUMS
 # beside it naming the zip's checksum; each unpacked program a proper
@@ -34,7 +35,8 @@ programs=()
 for program in "$build"/*.exe; do
   [[ $program == *-installer.exe ]] || programs+=("$(basename "$program")")  # the installer: check_installer.py
 done
-for wanted in melotrim.exe melotrim-undo.exe melotrim-finish.exe melotrim-preview.exe; do
+for wanted in melotrim.exe melotrim-undo.exe melotrim-finish.exe melotrim-preview.exe melotrim-all.exe \
+    melotrim-all-undo.exe; do
   [[ " ${programs[*]} " == *" $wanted "* ]] || { echo "the build made no $wanted"; exit 1; }
 done
 python3 - "$zip" "$top" "$scratch/unpacked" "$source_dir" "${programs[@]}" <<'PY'

@@ -117,6 +117,7 @@ TEST(NameRules, NamesTheProgramsKeep) {
       {"_mid_undo_log.txt ", true},   {"_mid_undo_log.txt. .", true}, {"_mid_undo_log.txt (2)", false},
       {" _mid_undo_log.txt", false},  {"_mid_undo_log.txt.mid", false}, {"_mid_undo_log.tx", false},
       {"_mid_undo_log.txt._mlt_", false}, {"", false},
+      {"_mid_walk_log.txt", true},    {"_MID_WALK_LOG.TXT .", true}, {"_mid_walk_log.txt (2)", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsKeptName(c.name), c.kept) << c.name;
 }
