@@ -401,16 +401,23 @@ class WalkKilled(WalkCase):
         self.assertEqual(u.status, 0)
         self.assertEqual(self.contents(), original)
 
-        killed = 0
-        for attempt in range(12):
+        # Twelve tries at least, at moments spread over a whole walk's time,
+        # and on until four were killed before their end: under load a walk
+        # may run slower or faster than the one timed, and a fixed number of
+        # tries then kills too few by chance. Later tries kill earlier.
+        killed = attempt = 0
+        while attempt < 12 or killed <= 3:
+            self.assertLess(attempt, 48, f"only {killed} of the walks tried were killed before their end")
             program = harness.WALK_UNDO_PROGRAM if attempt % 3 == 2 else harness.WALK_PROGRAM
+            moment = whole * ((attempt % 12) + 1) / 12 / (1 + attempt // 12)
+            attempt += 1
             with self.subTest(attempt=attempt):
                 self.hand_over_outer()
                 proc = subprocess.Popen(self.command(program), cwd=self.dir, stdin=subprocess.PIPE,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
                 proc.stdin.write(b"\n\n")
                 proc.stdin.close()
-                time.sleep(whole * (attempt + 1) / 12)
+                time.sleep(moment)
                 if proc.poll() is None:
                     os.killpg(proc.pid, signal.SIGKILL)
                     killed += 1
