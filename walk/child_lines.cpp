@@ -1,5 +1,11 @@
 #include "walk/child_lines.h"
 
+#include <functional>
+#include <string>
+
+#include "vocabulary/crlf_lines.h"
+#include "walk/walk_system.h"
+
 #include "finish_pass/finish_texts.h"
 #include "vocabulary/names.h"
 #include "vocabulary/run_texts.h"
@@ -82,4 +88,12 @@ void ReadUndoConsoleLine(std::string_view line, UndoCounts& counts) {
     counts.already = already;
     counts.left = left;
   }
+}
+
+void TakeChildOutput(std::string& pending, std::string_view block, const std::function<void(std::string_view)>& line) {
+  pending.append(block);
+  std::string_view rest = pending, text;
+  bool ended = false;
+  while (NextCrLfLine(rest, text, ended) && ended) line(text);
+  pending.erase(0, pending.size() - (ended ? 0 : text.size()));
 }

@@ -69,6 +69,13 @@ struct ChildEnd {
 // is this program's own folder. Returns once the program has ended.
 ChildEnd RunBeside(const char* name, const WalkFolder& folder, const std::function<void(std::string_view)>& line);
 
+// Takes the next block of a child's output: each whole line (without its
+// CR LF) goes to `line`, through the programs' one splitter of lines
+// (vocabulary/crlf_lines.h); the start of a line the block cut stays in
+// `pending` for the next block. At the child's end, what `pending` holds
+// goes to `line` as the last line.
+void TakeChildOutput(std::string& pending, std::string_view block, const std::function<void(std::string_view)>& line);
+
 // Makes `folder` the working directory, for the look. Returns false when it
 // cannot (the folder has changed since it was found): the working
 // directory then stays.

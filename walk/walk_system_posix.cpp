@@ -202,13 +202,7 @@ ChildEnd RunBeside(const char* name, const WalkFolder& folder, const std::functi
     ssize_t n = read(output[0], block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    pending.append(block, static_cast<std::size_t>(n));
-    std::size_t from = 0, at;
-    while ((at = pending.find("\r\n", from)) != std::string::npos) {
-      line(std::string_view(pending).substr(from, at - from));
-      from = at + 2;
-    }
-    pending.erase(0, from);
+    TakeChildOutput(pending, std::string_view(block, static_cast<std::size_t>(n)), line);
   }
   if (!pending.empty()) line(pending);
   close(output[0]);

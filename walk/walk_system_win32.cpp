@@ -202,13 +202,7 @@ ChildEnd RunBeside(const char* name, const WalkFolder& folder, const std::functi
   char block[4096];
   DWORD count = 0;
   while (ReadFile(output_read, block, sizeof block, &count, nullptr) && count > 0) {
-    pending.append(block, count);
-    std::size_t from = 0, at;
-    while ((at = pending.find("\r\n", from)) != std::string::npos) {
-      line(std::string_view(pending).substr(from, at - from));
-      from = at + 2;
-    }
-    pending.erase(0, from);
+    TakeChildOutput(pending, std::string_view(block, count), line);
   }
   if (!pending.empty()) line(pending);
   CloseHandle(output_read);
