@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/beside_win32.h"
 #include "platform/win32_body.h"
 #include "rules/windows_entry_rules.h"
 #include "vocabulary/names.h"
@@ -121,27 +122,6 @@ bool StillAFolder(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(Extended(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-}
-
-// The folder this program's file lies in, without a closing backslash.
-std::wstring OwnFolder() {
-  std::wstring path(32768, L'\0');
-  DWORD size = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  path.resize(size < path.size() ? size : 0);
-  std::size_t slash = path.rfind(L'\\');
-  path.resize(slash == std::wstring::npos ? 0 : slash);
-  return path;
-}
-
-// This program's standard handle as one the child inherits.
-HANDLE Inheritable(DWORD which) {
-  HANDLE handle = GetStdHandle(which);
-  HANDLE copy = nullptr;
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return handle;
-  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
-    return handle;
-  }
-  return copy;
 }
 
 }  // namespace
