@@ -101,7 +101,10 @@ void Visit(const std::wstring& path, const std::string& shown, bool all, std::ve
       FoundFolder<std::wstring> b;
       b.name = entry.cFileName;
       b.exact = AnsiName(entry.cFileName, b.shown_name);
-      b.link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+      // A symbolic link, a junction or a mounted volume (a name surrogate)
+      // is not walked; a cloud folder (OneDrive's placeholders are reparse
+      // points too) is the folder itself.
+      b.link = IsWindowsLink(entry.dwFileAttributes, entry.dwReserved0);
       below.push_back(std::move(b));
     } else if (EndsWithWide(entry.cFileName, kMidSuffix)) {
       ++folder.mids;
@@ -117,11 +120,17 @@ void Visit(const std::wstring& path, const std::string& shown, bool all, std::ve
   });
 }
 
-// A folder that is one now: not a reparse point put in its place since it was listed.
+// A folder that is one now: not a link put in its place since it was listed.
 bool StillAFolder(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(Extended(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  // Which reparse point: its tag is in its own listing entry.
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW(Extended(path).c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return !IsWindowsLink(entry.dwFileAttributes, entry.dwReserved0);
 }
 
 }  // namespace
