@@ -80,7 +80,7 @@ void Foresee(Foresight& out) {
   out.finish_known = !RunEndsInTrace(picture);
   std::vector<FinishOutcome> outcomes;
   if (out.finish_known) FinishOverPicture(picture, run_log, outcomes);
-  run_log = std::string();
+  std::string().swap(run_log);  // its memory given back (an assignment keeps it)
   out.run = PredictRun(picture);
   // The copies and the forecast ask about the files the finish's pass
   // compared: the picture answers from what it found (SameFiles).
