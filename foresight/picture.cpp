@@ -21,11 +21,18 @@ void Trace(TraceEvent event) {
   the_picture->trace.push_back(event);
 }
 
-// Keeps `name` for a trace event.
+// Keeps `name` for a trace event. The renaming pass renames a file to the
+// name its head's scan gave, kept just before: the rename's event shares
+// those bytes.
 void KeepName(TraceEvent& event, std::string_view name) {
-  event.name_at = static_cast<std::uint32_t>(the_picture->names.size());
+  std::string& names = the_picture->names;
+  std::uint32_t& last = the_picture->last_kept;
+  if (names.size() - last != name.size() || std::string_view(names).substr(last) != name) {
+    last = static_cast<std::uint32_t>(names.size());
+    names.append(name);
+  }
+  event.name_at = last;
   event.name_size = static_cast<std::uint16_t>(name.size());
-  the_picture->names.append(name);
 }
 
 }  // namespace

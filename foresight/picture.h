@@ -105,6 +105,7 @@ struct Picture {
   std::string interrupted;                  // the entry a start takes away first (LookAtInterruptedRename)
   std::vector<TraceEvent> trace;            // every call, in order
   std::string names;                        // the trace's names, one after another
+  std::uint32_t last_kept = 0;              // where the last name kept in `names` starts
   unsigned char head[kHeadSize];            // the head of the file open now
   int head_count = 0;
   ScanResult scan;                          // kept between calls so that scanning does not allocate
