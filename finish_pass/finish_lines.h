@@ -9,6 +9,7 @@
 // line is written whole, and written out, before the rename.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,10 @@ struct FinishOutput : BothChannels {
   int copies = 0;   // of them, byte-for-byte copies of the file at their plain name
   int left = 0;     // files left under their queued names
   std::vector<FinishOutcome>* outcomes = nullptr;  // when given: every file's outcome, appended
+  // When given, whether the files at two names hold the same bytes, asked
+  // in place of the pass's own reads of them (the preview: its picture,
+  // which keeps what each comparison found).
+  std::function<bool(const std::string&, const std::string&)> same_bytes = nullptr;
 };
 
 // The banner, on the console alone, ending with the line that asks for Enter.

@@ -228,6 +228,7 @@ class Finisher {
   // Whether the files `a` and `b` hold the same bytes. Either unreadable:
   // no.
   bool SameBytes(const std::string& a, const std::string& b) {
+    if (out_.same_bytes) return out_.same_bytes(a, b);
     OpenedFile first, second;
     IoResult failure = 0;
     if (ReadOpen(first, a, failure) != ReadOpenOutcome::kOpened) return false;

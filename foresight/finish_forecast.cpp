@@ -71,30 +71,47 @@ FinishForecasts ForecastFinish(const Picture& picture, const std::vector<Predict
   }
   // The songs: each file whose name comes from its tags joins the song of
   // its plain name, found through an index over the names (no key kept).
+  // A song of one file that no tie of the run claims has no name to share
+  // and nothing to compare: only the others are gathered, in the order of
+  // the picture's entries.
   auto song_of = [&](int e) { return ends[static_cast<std::size_t>(e)].song; };
   NameIndex first_of_song(fold);
   first_of_song.Reserve(ends.size());
-  std::vector<Song> songs;
-  std::vector<int> song_at(ends.size(), -1);  // the first file of a song -> the song
+  std::vector<int> first_of(ends.size(), -1);  // a file of a song -> the song's first file
+  std::vector<int> files_of(ends.size(), 0);   // the first file of a song -> how many files the song has
   for (std::size_t e = 0; e < ends.size(); ++e) {
     End& end = ends[e];
     const std::string& original = picture.entries[e].original;
     end.own = EndsWithIgnoringCase(original, kQueueSuffix) ? NameBeforeQueue(original) : std::string_view(original);
     if (end.name.empty() || end.song.empty()) continue;
     int first = static_cast<int>(e);
-    if (!first_of_song.Add(first, end.song, song_of)) {
-      first = first_of_song.Find(end.song, song_of);
-    } else {
-      song_at[e] = static_cast<int>(songs.size());
+    if (!first_of_song.Add(first, end.song, song_of)) first = first_of_song.Find(end.song, song_of);
+    first_of[e] = first;
+    ++files_of[static_cast<std::size_t>(first)];
+  }
+  std::vector<Song> songs;
+  std::vector<int> song_at(ends.size(), -1);  // the first file of a song -> the song
+  auto song_with_first = [&](int first) -> Song& {
+    int& at = song_at[static_cast<std::size_t>(first)];
+    if (at < 0) {
+      at = static_cast<int>(songs.size());
       songs.emplace_back();
     }
-    songs[static_cast<std::size_t>(song_at[static_cast<std::size_t>(first)])].members.push_back(static_cast<int>(e));
-  }
+    return songs[static_cast<std::size_t>(at)];
+  };
   for (const Prediction& p : run) {
     if (p.fate != Fate::kTie || p.tie.front() != p.entry) continue;
     int first = first_of_song.Find(p.target, song_of);
-    if (first >= 0) songs[static_cast<std::size_t>(song_at[static_cast<std::size_t>(first)])].claimants = p.tie;
+    if (first >= 0) song_with_first(first).claimants = p.tie;
   }
+  for (std::size_t e = 0; e < ends.size(); ++e) {
+    int first = first_of[e];
+    if (first < 0) continue;
+    if (files_of[static_cast<std::size_t>(first)] < 2 && song_at[static_cast<std::size_t>(first)] < 0) continue;
+    song_with_first(first).members.push_back(static_cast<int>(e));
+  }
+  std::vector<int>().swap(first_of);
+  std::vector<int>().swap(files_of);
 
   auto same_name = [&](std::string_view a, std::string_view b) { return fold.Same(a, b); };
   std::map<int, std::vector<std::string>> names_of;  // newcomers of a song with more than one name to share

@@ -44,13 +44,12 @@ void FinishOverPicture(Picture& picture, const std::string& run_log, std::vector
     UndoPlan plan = MakePlan(run_log, IsPlainName, lookups.fold);
     FinishOutput out{{console, log}};
     out.outcomes = &outcomes;
+    out.same_bytes = [&picture](const std::string& a, const std::string& b) { return SameFilesNow(picture, a, b); };
     FinishPass(out, plan, lookups, FolderNameLimits());
   } catch (const RunFailure&) {
     // The finish's own failures (a channel, its log) have no place here.
   }
 }
-
-bool SameFiles(const std::string& a, const std::string& b) { return LookSameContents(a, b); }
 
 }  // namespace
 
@@ -81,9 +80,12 @@ void Foresee(Foresight& out) {
   out.finish_known = !RunEndsInTrace(picture);
   std::vector<FinishOutcome> outcomes;
   if (out.finish_known) FinishOverPicture(picture, run_log, outcomes);
-  run_log = std::string();
+  std::string().swap(run_log);  // its memory given back (an assignment keeps it)
   out.run = PredictRun(picture);
-  MarkCopies(picture, out.run, SameFiles);
+  // The copies and the forecast ask about the files the finish's pass
+  // compared: the picture answers from what it found (SameFiles).
+  auto same = [&picture](const std::string& a, const std::string& b) { return SameFiles(picture, a, b); };
+  MarkCopies(picture, out.run, same);
   out.ends = RunEnds(out.run);
-  if (out.finish_known) out.finish = ForecastFinish(picture, out.run, outcomes, SameFiles);
+  if (out.finish_known) out.finish = ForecastFinish(picture, out.run, outcomes, same);
 }

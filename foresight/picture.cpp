@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/native.h"
 #include "vocabulary/name_rules.h"
@@ -20,11 +21,18 @@ void Trace(TraceEvent event) {
   the_picture->trace.push_back(event);
 }
 
-// Keeps `name` for a trace event.
+// Keeps `name` for a trace event. The renaming pass renames a file to the
+// name its head's scan gave, kept just before: the rename's event shares
+// those bytes.
 void KeepName(TraceEvent& event, std::string_view name) {
-  event.name_at = static_cast<std::uint32_t>(the_picture->names.size());
+  std::string& names = the_picture->names;
+  std::uint32_t& last = the_picture->last_kept;
+  if (names.size() - last != name.size() || std::string_view(names).substr(last) != name) {
+    last = static_cast<std::uint32_t>(names.size());
+    names.append(name);
+  }
+  event.name_at = last;
   event.name_size = static_cast<std::uint16_t>(name.size());
-  the_picture->names.append(name);
 }
 
 }  // namespace
@@ -285,3 +293,63 @@ NameStand NativeStandAt(const NameLookups&, const std::string& name) {
   return {entry.kind, entry.name == name};
 }
 
+
+// ---- Comparisons of whole files ----
+
+namespace {
+
+int NodeOf(ComparedFiles& compared, const std::string& original) {
+  auto [at, fresh] = compared.node.try_emplace(original, static_cast<int>(compared.parent.size()));
+  if (fresh) {
+    compared.parent.push_back(at->second);
+    compared.differs.emplace_back();
+  }
+  return at->second;
+}
+
+int RootOf(ComparedFiles& compared, int node) {
+  while (compared.parent[static_cast<std::size_t>(node)] != node) {
+    int up = compared.parent[static_cast<std::size_t>(node)];
+    compared.parent[static_cast<std::size_t>(node)] = compared.parent[static_cast<std::size_t>(up)];  // halves the path
+    node = up;
+  }
+  return node;
+}
+
+}  // namespace
+
+bool SameFiles(Picture& picture, const std::string& a, const std::string& b) {
+  // A file is the same as itself only where it can be read: asked of the
+  // look each time.
+  if (a == b) return LookSameContents(a, b);
+  ComparedFiles& compared = picture.compared;
+  int ra = RootOf(compared, NodeOf(compared, a));
+  int rb = RootOf(compared, NodeOf(compared, b));
+  if (ra == rb) return true;
+  for (int other : compared.differs[static_cast<std::size_t>(ra)]) {
+    if (RootOf(compared, other) == rb) return false;
+  }
+  bool same = LookSameContents(a, b);
+  if (same) {
+    // One class: the smaller's differences join the other's.
+    std::vector<int>& into = compared.differs[static_cast<std::size_t>(ra)];
+    std::vector<int>& from = compared.differs[static_cast<std::size_t>(rb)];
+    if (into.size() < from.size()) std::swap(into, from);
+    into.insert(into.end(), from.begin(), from.end());
+    std::vector<int>().swap(from);
+    compared.parent[static_cast<std::size_t>(rb)] = ra;
+  } else {
+    compared.differs[static_cast<std::size_t>(ra)].push_back(rb);
+    compared.differs[static_cast<std::size_t>(rb)].push_back(ra);
+  }
+  return same;
+}
+
+bool SameFilesNow(Picture& picture, const std::string& a, const std::string& b) {
+  int ia = EntryAt(picture, a);
+  if (ia < 0 || picture.entries[static_cast<std::size_t>(ia)].kind != EntryKind::kFile) return false;
+  int ib = EntryAt(picture, b);
+  if (ib < 0 || picture.entries[static_cast<std::size_t>(ib)].kind != EntryKind::kFile) return false;
+  return SameFiles(picture, picture.entries[static_cast<std::size_t>(ia)].original,
+                   picture.entries[static_cast<std::size_t>(ib)].original);
+}

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/look.h"
@@ -83,6 +84,19 @@ struct PictureRead {
   bool open = false;
 };
 
+// What the comparisons of files found, kept so that no two files are read
+// and compared twice: the preview asks about the same files for the run's
+// copies, in the finish's pass and for the finish's forecast. Byte-for-byte
+// sameness goes from file to file, so the files found the same form
+// classes (each node's parent, up to its class's root), and two classes
+// once found to differ differ in every pair of their files. Keyed by the
+// files' real names (originals); only files ever compared are kept.
+struct ComparedFiles {
+  std::unordered_map<std::string, int> node;  // an original -> its node
+  std::vector<int> parent;                    // by node: the node above it (itself: a class's root)
+  std::vector<std::vector<int>> differs;      // by root: nodes of classes found to differ from its class
+};
+
 struct Picture {
   std::vector<PictureEntry> entries;
   NameIndex at;                             // each entry's name now -> the entry (indexed entries only)
@@ -91,11 +105,13 @@ struct Picture {
   std::string interrupted;                  // the entry a start takes away first (LookAtInterruptedRename)
   std::vector<TraceEvent> trace;            // every call, in order
   std::string names;                        // the trace's names, one after another
+  std::uint32_t last_kept = 0;              // where the last name kept in `names` starts
   unsigned char head[kHeadSize];            // the head of the file open now
   int head_count = 0;
   ScanResult scan;                          // kept between calls so that scanning does not allocate
   PictureRead head_read;                    // the head open now, as HeadRead gives it
   PictureRead reads[kPictureReads];         // the files melotrim-finish has open to compare
+  ComparedFiles compared;                   // every comparison's verdict (SameFiles)
   // The last name looked up and the entry it found (-1: none); forgotten at
   // each rename.
   mutable std::string last_name;
@@ -131,6 +147,16 @@ struct NameNow {
   const Picture* picture;
   std::string_view operator()(int entry) const { return picture->entries[static_cast<std::size_t>(entry)].name; }
 };
+
+// Whether the files at the real names `a` and `b` hold the same bytes
+// (LookSameContents), each pair's verdict read from what earlier
+// comparisons found where they tell it: one comparison per pair of classes.
+bool SameFiles(Picture& picture, const std::string& a, const std::string& b);
+
+// The same for the files at the names `a` and `b` as they stand in the
+// picture now (after the run's renames): no file at either name (a folder,
+// a special entry, none) is no copy.
+bool SameFilesNow(Picture& picture, const std::string& a, const std::string& b);
 
 // The picture the calls of platform/native.h act on now (none: null).
 Picture*& PictureInUse();

@@ -116,10 +116,17 @@ bool LookSameContents(const std::string& a, const std::string& b) {
   if (fa < 0) return false;
   int fb = OpenForReading(b, sb);
   unsigned char ba[65536], bb[65536];
-  auto read = [](int fd) {
-    return [fd](unsigned char* block, int size, int& count) { return ReadFull(fd, block, size, count) == 0; };
+  // Each read knows how much of the file the look found still to come, and
+  // spares the read that would find its end.
+  auto read = [](int fd, std::int64_t size) {
+    return [fd, left = size](unsigned char* block, int want, int& count) mutable {
+      bool ok = ReadFull(fd, block, want, count, left) == 0;
+      left -= count;
+      return ok;
+    };
   };
-  bool same = fb >= 0 && sa.st_size == sb.st_size && SameBlocks(read(fa), read(fb), ba, bb, sizeof ba);
+  bool same = fb >= 0 && sa.st_size == sb.st_size &&
+              SameBlocks(read(fa, sa.st_size), read(fb, sb.st_size), ba, bb, sizeof ba);
   close(fa);
   if (fb >= 0) close(fb);
   return same;
