@@ -97,12 +97,16 @@ class Finisher {
     return StandsExactly(own_queued_) && TagsGive(own_queued_, holder.target);
   }
 
+  // SongNumber as this folder compares names.
+  int SongNumberHere(std::string_view name, std::string_view plain) const {
+    return SongNumber(name, plain, [this](std::string_view a, std::string_view b) { return lookups_.fold.Same(a, b); });
+  }
+
   // Whether the holder had a numbered name of its song before the run,
   // which it can have back.
   bool HadAnotherNameOfTheSong(const UndoFile& holder) {
     if (holder.original.empty() || !MayGive(holder.original)) return false;
-    int number = SongNumber(holder.original, holder.target,
-                            [&](std::string_view a, std::string_view b) { return lookups_.fold.Same(a, b); });
+    int number = SongNumberHere(holder.original, holder.target);
     if (number < 2 || !NameFits(holder.original, limits_)) return false;
     name_.assign(holder.original);
     return lookups_.StandAt(name_).kind == EntryKind::kNone;
@@ -197,9 +201,7 @@ class Finisher {
   // name given stays given, whatever number the numbering would reach.
   FinishName OwnName(std::string_view tags_name, std::string_view original, const std::string& queued) {
     if (tags_name.empty() || original.empty()) return {};
-    int number = SongNumber(original, tags_name, [&](std::string_view a, std::string_view b) {
-      return lookups_.fold.Same(a, b);
-    });
+    int number = SongNumberHere(original, tags_name);
     if (number < 0 || !NameFits(original, limits_) || Taken(original, queued)) return {};
     return {std::string(original), number, true};
   }
