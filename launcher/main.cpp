@@ -17,6 +17,7 @@
 
 #include "launcher/launcher_texts.h"
 #include "launcher/menu_command.h"
+#include "platform/beside_win32.h"
 
 namespace {
 
@@ -84,16 +85,6 @@ int RefuseWith(std::string_view text, std::wstring_view path) {
 
 // ---- The program and the folder ----
 
-// The folder the launcher's own file lies in, without a closing backslash.
-std::wstring OwnFolder() {
-  std::wstring path(32768, L'\0');
-  DWORD size = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  path.resize(size < path.size() ? size : 0);
-  std::size_t slash = path.rfind(L'\\');
-  path.resize(slash == std::wstring::npos ? 0 : slash);
-  return path;
-}
-
 enum class FolderCheck { kFolder, kMissing, kFile };
 
 FolderCheck CheckFolder(const std::wstring& extended) {
@@ -120,19 +111,6 @@ std::wstring CurrentDirectoryFor(std::wstring_view folder, const std::wstring& e
 // program's to answer. (A handler routine, unlike ignoring the signal, is
 // not inherited by the program.)
 BOOL WINAPI KeepWaiting(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
-
-// The launcher's standard handle as one the program inherits: the same
-// console, pipe or file. (A handle that cannot be copied is handed on as it
-// is.)
-HANDLE Inheritable(DWORD which) {
-  HANDLE handle = GetStdHandle(which);
-  HANDLE copy = nullptr;
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return handle;
-  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
-    return handle;
-  }
-  return copy;
-}
 
 int Start(std::wstring_view program, const std::wstring& directory) {
   std::wstring path = OwnFolder() + L"\\" + std::wstring(program) + L".exe";

@@ -1,6 +1,6 @@
 // The seam between the portable services (channel.cpp, services_common.cpp)
 // and the platform body under them. Only platform/ (and melotrim-preview's
-// picture of a folder, preview/picture.cpp) includes this header.
+// picture of a folder, foresight/picture.cpp) includes this header.
 //
 // Each call here is a system call or two and the translation of the
 // system's error into a failure code (vocabulary/failure_codes.h); the rules that

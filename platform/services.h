@@ -9,7 +9,7 @@
 // parts: the console (console_posix.cpp or console_win32.cpp) and the
 // folder (folder_posix.cpp or folder_win32.cpp), picked by the build. Their
 // seam is platform/native.h. melotrim-preview links its picture of a folder
-// (preview/picture.cpp) in place of the folder part.
+// (foresight/picture.cpp) in place of the folder part.
 //
 // Failure codes (vocabulary/failure_codes.h): every checked operation returns
 // an IoResult, 0 on success or a failure code; each contract below names the

@@ -41,31 +41,27 @@ const std::string& OriginalOf(const Picture& picture, int entry) {
   return picture.entries[static_cast<std::size_t>(entry)].original;
 }
 
-void WritePrediction(TextChannel& console, const Picture& picture, const Prediction& p, int ends, Summary& sum) {
+void WritePrediction(TextChannel& console, const Picture& picture, const Prediction& p, int ends) {
   WriteName(console, OriginalOf(picture, p.entry));
   Write(console, kSeparator);
   switch (p.fate) {
     case Fate::kTakenAway:
       Write(console, kTakenAway);
-      ++sum.taken_away;
       break;
     case Fate::kNotFound: {
       const PictureEntry& e = picture.entries[static_cast<std::size_t>(p.entry)];
       Write(console, e.kind == EntryKind::kDirectory && e.plain ? std::string_view(kNotFoundFolder)
                      : e.kind == EntryKind::kSpecial           ? std::string_view(kNotFoundSpecial)
                                                                : std::string_view(kNotFoundName));
-      ++sum.not_found;
       break;
     }
     case Fate::kQueueTaken:
       Write(console, kQueueTaken);
-      ++sum.queue_taken;
       break;
     case Fate::kRenamed:
       Write(console, kRenamedTo);
       WriteName(console, p.target);
       Write(console, ends > 0 ? std::string_view(kIfReached) : std::string_view(kQuote));
-      ++sum.renamed;
       break;
     case Fate::kTie:
       Write(console, kTieOneOf);
@@ -76,20 +72,12 @@ void WritePrediction(TextChannel& console, const Picture& picture, const Predict
       Write(console, kTieGets);
       WriteName(console, p.target);
       Write(console, kTieRest);
-      if (p.tie.front() == p.entry) {
-        ++sum.renamed;
-        ++sum.ties;
-      } else {
-        ++sum.tie_rest;
-      }
       break;
     case Fate::kNoTags:
       Write(console, kStayNoTags);
-      ++sum.no_tags;
       break;
     case Fate::kShort:
       Write(console, kStayShort);
-      ++sum.too_short;
       break;
     case Fate::kTakenBefore:
     case Fate::kTakenByRun:
@@ -97,7 +85,6 @@ void WritePrediction(TextChannel& console, const Picture& picture, const Predict
       WriteName(console, p.target);
       Write(console, p.fate == Fate::kTakenBefore ? std::string_view(kTakenBeforeBy) : std::string_view(kTakenByRunBy));
       WriteName(console, OriginalOf(picture, p.other));
-      ++sum.taken;
       break;
     case Fate::kRefused:
       switch (p.refusal) {
@@ -109,7 +96,6 @@ void WritePrediction(TextChannel& console, const Picture& picture, const Predict
       }
       WriteName(console, p.target);
       Write(console, kQuote);
-      ++sum.refused;
       break;
     case Fate::kEndsHere:
       switch (p.head) {
@@ -121,25 +107,23 @@ void WritePrediction(TextChannel& console, const Picture& picture, const Predict
           WriteNumber(console, p.code);
           break;
       }
-      ++sum.ends;
       break;
   }
   if (p.copy) Write(console, p.fate == Fate::kTie ? std::string_view(kCopies) : std::string_view(kCopy));
-  if (p.copy && !(p.fate == Fate::kTie && p.tie.front() == p.entry)) ++sum.copies;
   Check(ChannelLineEnd(console));
 }
 
 }  // namespace
 
 void WriteRun(TextChannel& console, const Picture& picture, const std::vector<Prediction>& predictions, int ends,
-              Summary& sum) {
+              const Tally& sum) {
   if (predictions.empty()) WriteLine(console, kNone);
-  for (const Prediction& p : predictions) WritePrediction(console, picture, p, ends, sum);
+  for (const Prediction& p : predictions) WritePrediction(console, picture, p, ends);
   if (sum.ties > 0) WriteLine(console, kOrderUnknown);
   if (ends > 1) WriteLine(console, kEndsAtFirstMet);
 }
 
-void WriteFinish(TextChannel& console, const Picture& picture, const FinishForecasts& finish, Summary& sum) {
+void WriteFinish(TextChannel& console, const Picture& picture, const FinishForecasts& finish) {
   WriteLine(console, kFinishPrompt);
   if (finish.files.empty()) WriteLine(console, kFinishNotRun);
   for (const FinishForecast& f : finish.files) {
@@ -177,13 +161,9 @@ void WriteFinish(TextChannel& console, const Picture& picture, const FinishForec
     }
     Check(ChannelLineEnd(console));
   }
-  sum.finish_shown = true;
-  sum.finish_renamed = finish.renamed;
-  sum.finish_copies = finish.copies;
-  sum.finish_left = finish.left;
 }
 
-void WriteSummary(TextChannel& console, const Summary& sum) {
+void WriteSummary(TextChannel& console, const Tally& sum) {
   WriteLine(console, kSummary);
   // Where a file ends the run, whatever the run would name may come after it.
   bool ends = sum.ends > 0;
@@ -201,7 +181,7 @@ void WriteSummary(TextChannel& console, const Summary& sum) {
   if (sum.taken_away > 0) WriteCount(console, kSumTakenAway, sum.taken_away);
   if (sum.copies > 0) WriteCount(console, kSumCopies, sum.copies);
   if (sum.ends > 0) WriteCount(console, kSumEnds, sum.ends);
-  if (sum.finish_shown) {
+  if (sum.finish_known) {
     WriteCount(console, kSumFinishRenamed, sum.finish_renamed);
     if (sum.finish_copies.high > 0) WriteCount(console, kSumFinishCopies, sum.finish_copies);
     WriteCount(console, kSumFinishLeft, sum.finish_left);

@@ -3,93 +3,25 @@
 #include <string>
 #include <vector>
 
-#include "finish_pass/finish_pass.h"
+#include "foresight/foresight.h"
 #include "frame/checked_lines.h"
 #include "frame/failure_path.h"
-#include "passes/passes.h"
-#include "platform/look.h"
-#include "preview/finish_forecast.h"
-#include "preview/picture.h"
 #include "preview/preview_lines.h"
 #include "preview/preview_texts.h"
-#include "preview/run_prediction.h"
-#include "runlog/plan.h"
 
 namespace {
-
-// The run over the picture: melotrim's own steps between its two waits,
-// writing to channels that drop their bytes; the run's log is kept in
-// `run_log`, for the finish's plan. A failure inside the picture
-// (RunFailure) is the run's end at its start (its log); the picture goes
-// past every file that would end it later (picture.h).
-void RunOverPicture(Picture& picture, std::string& run_log) {
-  TextChannel console;
-  console.handle = kDiscardHandle;
-  TextChannel log;
-  log.kept = &run_log;
-  try {
-    picture.phase = Phase::kStart;
-    OpenRunLog(log);
-    RunBothPasses(console, log, PicturePassStarts);
-  } catch (const RunFailure&) {
-    // The trace's first event says why.
-  }
-}
-
-// melotrim-finish's own pass over the picture as the run leaves it, with
-// the plan of the run's log the run would write; its lines are dropped,
-// what it decided for each file is its record in `outcomes`.
-void FinishOverPicture(Picture& picture, const std::string& run_log, std::vector<FinishOutcome>& outcomes) {
-  picture.phase = Phase::kFinish;
-  TextChannel console;
-  console.handle = kDiscardHandle;
-  TextChannel log;
-  log.handle = kDiscardHandle;
-  try {
-    NameLookups lookups = StartNameLookups();
-    UndoPlan plan = MakePlan(run_log, IsPlainName, lookups.fold);
-    FinishOutput out{{console, log}};
-    out.outcomes = &outcomes;
-    FinishPass(out, plan, lookups, FolderNameLimits());
-  } catch (const RunFailure&) {
-    // The finish's own failures (a channel, its log) have no place here.
-  }
-}
-
-bool SameFiles(const std::string& a, const std::string& b) { return LookSameContents(a, b); }
 
 void PreviewSteps(TextChannel& console, LineInput& input, TextChannel&) {
   WriteBanner(console, {kBanner1, kBanner2, kVersionLine, kBanner4, kAuthorLine, kEmailLine, kWebLine}, kPrompt);
 
-  std::vector<LookedEntry> looked;
-  (void)LookAtFolder(looked);  // a folder that cannot be listed is as good as empty: the passes find nothing
-  Picture picture;
-  StartPicture(picture, std::move(looked));
-  picture.interrupted = LookAtInterruptedRename();
-  std::vector<LookedEntry>().swap(looked);
-  // Room for the run's log (two lines a file, each well under 128 bytes)
-  // taken at once: pages the log never reaches are never touched, and the
-  // log is not copied as it grows.
-  std::string run_log;
-  run_log.reserve(picture.entries.size() * 256);
-  RunOverPicture(picture, run_log);
-
-  const TraceEvent& start = picture.trace.front();
-  if (start.code != 0) {
-    WriteEndsAtStart(console, start.log_held, start.code);
+  Foresight seen;
+  Foresee(seen);
+  if (seen.ends_at_start) {
+    WriteEndsAtStart(console, seen.log_held, seen.start_code);
   } else {
-    // The finish meets the folder as the run leaves it, where the run goes
-    // to its end; it runs before the predictions are read off the trace,
-    // which point into the trace's names as they stand after it.
-    bool run_ends_well = !RunEndsInTrace(picture);
-    std::vector<FinishOutcome> outcomes;
-    if (run_ends_well) FinishOverPicture(picture, run_log, outcomes);
-    run_log = std::string();
-    std::vector<Prediction> predictions = PredictRun(picture);
-    MarkCopies(picture, predictions, SameFiles);
-    Summary sum;
-    WriteRun(console, picture, predictions, RunEnds(predictions), sum);
-    if (run_ends_well) WriteFinish(console, picture, ForecastFinish(picture, predictions, outcomes, SameFiles), sum);
+    Tally sum = Count(seen);
+    WriteRun(console, seen.picture, seen.run, seen.ends, sum);
+    if (seen.finish_known) WriteFinish(console, seen.picture, seen.finish);
     WriteSummary(console, sum);
   }
   WriteLine(console, kExit);

@@ -1,5 +1,6 @@
 #include "walk/walk_run.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +25,11 @@ namespace {
 int g_walk_status = 0;
 
 // Why the finish left files: " (REASON: N; REASON: N)", in its table's order.
-void WriteLeftWhy(BothChannels& out, const FolderCounts& counts) {
+void WriteLeftWhy(BothChannels& out, const std::array<long long, static_cast<int>(LeftWhy::kCount)>& left_why) {
   using namespace finish_texts;
   bool first = true;
   auto reason = [&](LeftWhy why, const auto& text) {
-    long long n = counts.left_why[static_cast<int>(why)];
+    long long n = left_why[static_cast<int>(why)];
     if (n == 0) return;
     WriteBoth(out, first ? " (" : "; ");
     first = false;
@@ -63,7 +64,7 @@ void WriteRow(BothChannels& out, const Row& row) {
     WriteNumber(out, row.counts.numbered);
     Write(out, kLeft);
     WriteNumber(out, row.counts.left);
-    WriteLeftWhy(out, row.counts);
+    WriteLeftWhy(out, row.counts.left_why);
   }
   EndLine(out);
 }
@@ -81,9 +82,19 @@ void LogFolder(TextChannel& log, long long k, long long n, std::string_view show
   Check(ChannelWriteOut(log));
 }
 
+// A count the folder's order may change: "N", or "от N до M".
+void WriteLookCount(TextChannel& console, long long low, long long high) {
+  if (low != high) {
+    Check(ChannelWrite(console, kLookFrom));
+    WriteNumber(console, low);
+    Check(ChannelWrite(console, kLookTo));
+  }
+  WriteNumber(console, high);
+}
+
 // What the preview foresees, where it is known: "; назовёт melotrim N,
-// melotrim-finish N (точных копий N), останется N", or that the run ends
-// with the failure report.
+// melotrim-finish N (точных копий N), останется N (REASON: N)", or that
+// the run ends with the failure report.
 void WriteLookNumbers(TextChannel& console, const FolderLook& look) {
   if (look.known && look.run_ends_in_report) {
     Check(ChannelWrite(console, kLookFails));
@@ -91,11 +102,15 @@ void WriteLookNumbers(TextChannel& console, const FolderLook& look) {
     Check(ChannelWrite(console, kLookNamed));
     WriteNumber(console, look.named_by_run);
     Check(ChannelWrite(console, kLookFinished));
-    WriteNumber(console, look.named_by_finish);
+    WriteLookCount(console, look.finish_low, look.named_by_finish);
     Check(ChannelWrite(console, kLookCopies));
-    WriteNumber(console, look.copies);
+    WriteLookCount(console, look.copies_low, look.copies);
     Check(ChannelWrite(console, kLookLeft));
     WriteNumber(console, look.left);
+    TextChannel none;
+    none.handle = kDiscardHandle;
+    BothChannels out{console, none};
+    WriteLeftWhy(out, look.left_why);
   }
 }
 
@@ -123,7 +138,7 @@ void WalkBody(TextChannel& console, LineInput& input, TextChannel& log) {
   // The look, folder by folder, each from inside the folder.
   FolderLook total;
   total.known = !folders.empty();
-  long long mids = 0, queued = 0;
+  long long mids = 0, queued = 0, failing = 0;
   for (const WalkFolder& folder : folders) {
     FolderLook look;
     if (EnterFolder(folder)) {
@@ -133,11 +148,8 @@ void WalkBody(TextChannel& console, LineInput& input, TextChannel& log) {
     WriteLook(console, folder, look);
     mids += folder.mids;
     queued += folder.queued;
-    total.known = total.known && look.known;
-    total.named_by_run += look.named_by_run;
-    total.named_by_finish += look.named_by_finish;
-    total.copies += look.copies;
-    total.left += look.left;
+    total.Add(look);
+    failing += look.known && look.run_ends_in_report;
   }
   for (const SkippedFolder& folder : skipped) {
     WriteConsoleFolder(console, folder.shown);
@@ -156,6 +168,10 @@ void WalkBody(TextChannel& console, LineInput& input, TextChannel& log) {
   Check(ChannelWrite(console, kLookQueued));
   WriteNumber(console, queued);
   WriteLookNumbers(console, total);
+  if (total.known && failing > 0) {
+    Check(ChannelWrite(console, kLookTotalFails));
+    WriteNumber(console, failing);
+  }
   Check(ChannelLineEnd(console));
   Check(ChannelLineEnd(console));
   WriteLine(console, kPrompt);

@@ -24,7 +24,7 @@ using FolderPath = std::string;   // the folder's path from the working director
 
 // Why the walk does not enter a folder below.
 enum class SkipReason {
-  kLink,        // a symbolic link (on Windows any reparse point: a link, a junction, a mounted volume)
+  kLink,        // a symbolic link (on Windows a name surrogate: a link, a junction, a mounted volume)
   kVolume,      // POSIX: a mount point, another file system
   kUnreadable,  // it cannot be listed
   kLongPath,    // Windows: a path longer than a program's working directory may be

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/beside_win32.h"
 #include "platform/win32_body.h"
 #include "rules/windows_entry_rules.h"
 #include "vocabulary/names.h"
@@ -100,7 +101,10 @@ void Visit(const std::wstring& path, const std::string& shown, bool all, std::ve
       FoundFolder<std::wstring> b;
       b.name = entry.cFileName;
       b.exact = AnsiName(entry.cFileName, b.shown_name);
-      b.link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+      // A symbolic link, a junction or a mounted volume (a name surrogate)
+      // is not walked; a cloud folder (OneDrive's placeholders are reparse
+      // points too) is the folder itself.
+      b.link = IsWindowsLink(entry.dwFileAttributes, entry.dwReserved0);
       below.push_back(std::move(b));
     } else if (EndsWithWide(entry.cFileName, kMidSuffix)) {
       ++folder.mids;
@@ -116,32 +120,17 @@ void Visit(const std::wstring& path, const std::string& shown, bool all, std::ve
   });
 }
 
-// A folder that is one now: not a reparse point put in its place since it was listed.
+// A folder that is one now: not a link put in its place since it was listed.
 bool StillAFolder(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(Extended(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-}
-
-// The folder this program's file lies in, without a closing backslash.
-std::wstring OwnFolder() {
-  std::wstring path(32768, L'\0');
-  DWORD size = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  path.resize(size < path.size() ? size : 0);
-  std::size_t slash = path.rfind(L'\\');
-  path.resize(slash == std::wstring::npos ? 0 : slash);
-  return path;
-}
-
-// This program's standard handle as one the child inherits.
-HANDLE Inheritable(DWORD which) {
-  HANDLE handle = GetStdHandle(which);
-  HANDLE copy = nullptr;
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return handle;
-  if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
-    return handle;
-  }
-  return copy;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  // Which reparse point: its tag is in its own listing entry.
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW(Extended(path).c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return !IsWindowsLink(entry.dwFileAttributes, entry.dwReserved0);
 }
 
 }  // namespace

@@ -126,6 +126,24 @@ class WalkCase(NestedCase):
                                         (named, m.group(1).decode(), m.group(2).decode())), reasons)
 
 
+def look_from_preview(stdout):
+    """What the walk's look says of a folder, made from melotrim-preview's
+    summary there (code page 866): "; назовёт melotrim N, melotrim-finish N
+    (точных копий N), останется N", or that the run ends with the report."""
+    summary = {}
+    for line in stdout.split(CRLF):
+        text = line.decode("cp866")
+        if text.startswith("  ") and ": " in text:
+            label, value = text.rsplit(": ", 1)
+            summary[label.strip()] = value
+    if "прогон закончится отчётом об ошибке" in summary or "переименует затем melotrim-finish" not in summary:
+        return con("; запуск закончится отчётом об ошибке")
+    return con("; назовёт melotrim %s, melotrim-finish %s (точных копий %s), останется %s" % (
+        summary["переименует melotrim"], summary["переименует затем melotrim-finish"],
+        summary.get("из них точных копий файла с тем же именем без номера", "0"),
+        summary["останутся в очереди и после melotrim-finish"]))
+
+
 class Walk(WalkCase):
     def lay_both(self):
         """The tree in the case folder, its copy for the single runs, and
@@ -172,22 +190,36 @@ class Walk(WalkCase):
 
         r = self.walk()
         self.assertEqual(r.status, 0, r.stdout[-500:])
+        # What melotrim-preview started by hand in each folder of the copy
+        # foresees, before the single runs there.
+        previews = {folder: look_from_preview(self.run_in(self.folder_path(self.single, folder),
+                                                          harness.PREVIEW_PROGRAM, stdin=b"\n").stdout)
+                    for folder in WALKED}
         self.single_runs()
         self.assertFoldersAsSingleRuns("first walk")
         self.assertEqual(self.snapshot(self.outside), outside_before, "nothing behind the link is touched")
 
-        # The look: each folder's counts, the link, the totals, then the wait.
+        # The look: each folder's counts and the preview's numbers there,
+        # the link, the totals, then the wait.
         out = self.lines(r.stdout)
         look = [self.shown(f) for f in WALKED]
+        looked = {}
         for folder in WALKED:
             files = dict(TREE[folder])
             mids = sum(1 for n in files if n.lower().endswith(b".mid"))
             queued = sum(1 for n in files if n.endswith(b"._mlt_"))
-            self.assertIn(harness.console_name(self.shown(folder)) + con(": *.mid %d, *._mlt_ %d" % (mids, queued)),
-                          out)
+            start = harness.console_name(self.shown(folder)) + con(": *.mid %d, *._mlt_ %d" % (mids, queued))
+            line = next((line for line in out if line.startswith(start + b";")), None)
+            self.assertIsNotNone(line, (start, out[:12]))
+            self.assertTrue(line.startswith(start + previews[folder]), (line, previews[folder]))
+            looked[folder] = line
+        # The file the finish cannot name, with the finish's reason.
+        self.assertTrue(looked[cp("Полка 1/Диск 2")].endswith(
+            con("останется 1 (нет ни тегов, ни допустимого прежнего имени: 1)")), looked[cp("Полка 1/Диск 2")])
         if not harness.WINE:
             self.assertIn(harness.console_name(cp("ссылка")) + b": " + SKIPPED_LINK, out)
-        self.assertIn(con("Всего папок: 4; в них *.mid 7, *._mlt_ 2"), out)
+        total = next(line for line in out if line.startswith(con("Всего папок: 4; в них *.mid 7, *._mlt_ 2")))
+        # Each folder's numbers are certain here: the look's total is the table's.
         prompt = out.index(PROMPT)
 
         # On a pipe, one progress line per folder, in the walk's order.
@@ -217,6 +249,8 @@ class Walk(WalkCase):
         counts = [[int(n) for n in re.findall(rb"\d+", row.split(b": ", 1)[1][:60])[:3]] for row in rows]
         sums = [sum(column) for column in zip(*counts)]
         self.assertEqual(sums[2], 1, rows)
+        self.assertRegex(total, re.escape(con("; назовёт melotrim %d, melotrim-finish %d (точных копий " % tuple(sums[:2])))
+                         + rb"\d+" + re.escape(con("), останется %d (" % sums[2])))
         self.assertEqual(table_end, [cp("Всего: папок 4, названо %d, при завершении %d, оставлено %d." % tuple(sums))])
         console_table = out[out.index(con("Итоги по папкам:")):]
         self.assertEqual(console_table, [harness.console_name(line) for line in lines[5:]],
@@ -264,6 +298,11 @@ class Walk(WalkCase):
         self.assertEqual(table[2], cp("next: названо 1, при завершении 0, оставлено 0"))
         self.assertEqual(table[-1], cp(FAILED_COUNT + "1."))
         self.assertEqual(self.lines(r.stdout)[-1], con(FAILED_COUNT + "1."))
+        # The look foresaw it: that folder's line, and the totals of the others.
+        out = self.lines(r.stdout)
+        self.assertIn(b"held: " + con("*.mid 1, *._mlt_ 0; запуск закончится отчётом об ошибке"), out)
+        self.assertIn(con("Всего папок: 3; в них *.mid 3, *._mlt_ 0; назовёт melotrim 2, melotrim-finish 0 "
+                          "(точных копий 0), останется 0; папок, где запуск закончится отчётом об ошибке: 1"), out)
         self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "held"))), [RUN_LOG.decode(), "h.mid"])
         self.assertEqual(sorted(os.listdir(os.path.join(self.dir, "next"))),
                          ["N - N.mid", FINISH_LOG.decode(), RUN_LOG.decode()])

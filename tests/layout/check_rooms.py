@@ -7,8 +7,8 @@ down, never up, and no program's room includes another program's.
 The rooms from the bottom up, and what each may include besides itself:
 vocabulary (pure names, texts, code pages), rules (pure rules over what a
 system tells), platform (the services, their seam and bodies), frame (what
-every program runs in), tags, passes, runlog, finish_pass (rooms below the
-programs), and one room per program: app (melotrim), undo, finish, preview,
+every program runs in), tags, passes, runlog, finish_pass, foresight (rooms
+below the programs), and one room per program: app (melotrim), undo, finish, preview,
 and the programs to come (launcher, walk), if present. Prints each fault
 and exits 1, or prints one line and exits 0.
 """
@@ -16,7 +16,7 @@ import os
 import re
 import sys
 
-BELOW = ["vocabulary", "rules", "platform", "frame", "tags", "passes", "runlog", "finish_pass"]
+BELOW = ["vocabulary", "rules", "platform", "frame", "tags", "passes", "runlog", "finish_pass", "foresight"]
 PROGRAMS = ["app", "undo", "finish", "preview", "launcher", "walk"]
 # What each room below the programs may include, besides itself.
 MAY_INCLUDE = {
@@ -28,6 +28,7 @@ MAY_INCLUDE = {
     "passes": {"vocabulary", "rules", "platform", "frame", "tags"},
     "runlog": {"vocabulary", "rules", "platform", "frame"},
     "finish_pass": {"vocabulary", "rules", "platform", "frame", "tags", "runlog"},
+    "foresight": {"vocabulary", "rules", "platform", "frame", "tags", "passes", "runlog", "finish_pass"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/[^"]+"', re.M)
 

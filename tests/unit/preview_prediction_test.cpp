@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "preview/finish_forecast.h"
-#include "preview/picture.h"
-#include "preview/run_prediction.h"
+#include "foresight/finish_forecast.h"
+#include "foresight/picture.h"
+#include "foresight/run_prediction.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "preview/run_prediction.h"
+#include "foresight/run_prediction.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "preview/picture.h"
+#include "foresight/picture.h"
 
 // What a run would do with one entry.
 enum class Fate : unsigned char {

@@ -2,7 +2,7 @@
 // (picture.h), linked in place of the platform's folder part. Nothing here
 // changes the real folder: heads and contents are read through the look
 // (platform/look.h); renames happen in the picture alone.
-#include "preview/picture.h"
+#include "foresight/picture.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // (picture.cpp): which picture is in use, and the lookup of a name in it.
 // The preview's predictions need only this, so that their tests build a
 // picture by hand.
-#include "preview/picture.h"
+#include "foresight/picture.h"
 
 Picture*& PictureInUse() {
   static Picture* in_use = nullptr;

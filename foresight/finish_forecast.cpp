@@ -1,4 +1,4 @@
-#include "preview/finish_forecast.h"
+#include "foresight/finish_forecast.h"
 
 #include <algorithm>
 #include <map>

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "finish_pass/finish_lines.h"
-#include "preview/picture.h"
-#include "preview/run_prediction.h"
+#include "foresight/picture.h"
+#include "foresight/run_prediction.h"
 
 // A count: its least and its most over every order.
 struct Range {
