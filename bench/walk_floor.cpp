@@ -410,7 +410,7 @@ int main() {
   // The look, folder by folder, each from inside the folder.
   Look total;
   total.known = !folders.empty();
-  long long mids = 0, queued = 0;
+  long long mids = 0, queued = 0, failing = 0;
   for (const Folder& folder : folders) {
     Look look;
     if (int fd = OpenBelow(start, folder.path.c_str()); fd >= 0) {
@@ -428,7 +428,7 @@ int main() {
     mids += folder.mids;
     queued += folder.queued;
     total.known = total.known && look.known;
-    total.fails = total.fails || look.fails;
+    failing += look.known && look.fails;
     total.named += look.named;
     total.finished += look.finished;
     total.copies += look.copies;
@@ -455,6 +455,10 @@ int main() {
   Put(console, kLookQueued);
   Number(console, queued);
   LookNumbers(console, total);
+  if (total.known && failing > 0) {
+    Put(console, kLookTotalFails);
+    Number(console, failing);
+  }
   EndLine(console);
   EndLine(console);
   Put(console, kPrompt);
