@@ -38,14 +38,15 @@ make_collection_folder's. The walk and the floor each go over a tree of
 their own, made alike; a first run of each, not counted, queues and names
 every file, and every later run does the same work again over the named
 files (the two trees are checked to hold the same names after it and at the
-end). Then pair by pair: median times, the median of the pairs' ratios,
-files per second, system calls per file (strace -f -c, children included),
-and peak resident memory: the walk's own (VmHWM, read from /proc while the
-walk waits for its last Enter, all its work done) and the walk's with its
-children (the kernel's rusage of the walk, whose peak covers the children it
-waited for: the largest of them all). --memory-trees 400x500 1000x100: trees
-measured for memory alone (one run of each over one tree), to show what the
-walk's memory grows with.
+end). Then pair by pair: median times, the median of the pairs' ratios
+(and their least and greatest), files per second, system calls per file
+(strace -f -c, children included), and peak resident memory: the walk's
+own (VmHWM, read from /proc while the walk waits for its last Enter, all
+its work done) and the walk's with its children (the kernel's rusage of
+the walk, whose peak covers the children it waited for: the largest of
+them all). --memory-trees 400x500 1000x100: trees measured for memory
+alone (one run of each over one tree, after a first run of the walk that
+names it), to show what the walk's memory grows with.
 """
 import argparse
 import array
@@ -422,8 +423,8 @@ def walk_main(args):
     work = tempfile.mkdtemp(prefix="melotrim-bench-walk-", dir=args.work)
     templates = os.path.join(work, "templates")
     columns = [("tree", "%8s"), ("files", "%7d"), ("walk s", "%8.3f"), ("floor s", "%8.3f"), ("ratio", "%6.3f"),
-               ("files/s", "%7.0f"), ("walk calls/file", "%6.2f"), ("floor calls/file", "%6.2f"),
-               ("walk own KiB", "%7d"), ("floor own KiB", "%7d"), ("walk+children KiB", "%7d"),
+               ("pair ratios", "%11s"), ("files/s", "%7.0f"), ("walk calls/file", "%6.2f"),
+               ("floor calls/file", "%6.2f"), ("walk own KiB", "%7d"), ("floor own KiB", "%7d"), ("walk+children KiB", "%7d"),
                ("floor+children KiB", "%7d")]
     try:
         print(" | ".join(name for name, _ in columns), flush=True)
@@ -443,6 +444,7 @@ def walk_main(args):
                    "walk s": statistics.median(p for p, _ in pairs),
                    "floor s": statistics.median(f for _, f in pairs),
                    "ratio": statistics.median(p / f for p, f in pairs),
+                   "pair ratios": "%.2f-%.2f" % (min(p / f for p, f in pairs), max(p / f for p, f in pairs)),
                    "walk calls/file": syscalls(program, roots["walk"]) / files,
                    "floor calls/file": syscalls(floor, roots["floor"]) / files}
             row["files/s"] = files / row["walk s"]
