@@ -44,7 +44,10 @@
 //   table, in blocks of 256 bytes with the walk's own texts
 //   (walk/walk_texts.h); the program's folder found once.
 //
-// It does less than the walk in nothing the job needs. The floors it
+// It does less than the walk in nothing the job needs. Its look's numbers
+// are those of the listing's one order (the preview's floor's); the walk's
+// look reasons over every order, which is work in user time, not calls.
+// The floors it
 // starts are the other benchmarks' floors, each checked against its
 // program; what it saves over melotrim-all is the walk's own overhead:
 // calls on every entry of the listing, a folder opened one name at a time
