@@ -27,8 +27,30 @@ before the open through /proc/self/fd; nothing renamed),
 over the same realistic folders. Neither changes the folder, so both run
 over one folder, pair by pair, with no run between (the folder's listing is
 checked unchanged at the end).
+
+With --walk it measures melotrim-all instead, against its own floor
+(bench/walk_floor: the tree found with a call per folder, the preview's
+floor's look in process in every folder, and the floors of melotrim and
+melotrim-finish started as child processes in each folder), over trees of
+realistic folders (shelves of discs; --trees 200x500 20x5000: 200 folders of
+500 files, 20 of 5,000), each half like make_folder's and half like
+make_collection_folder's. The walk and the floor each go over a tree of
+their own, made alike; a first run of each, not counted, queues and names
+every file, and every later run does the same work again over the named
+files (the two trees are checked to hold the same names after it and at the
+end). Then pair by pair: median times, the median of the pairs' ratios
+(and their least and greatest), files per second, system calls per file
+(strace -f -c, children included), and peak resident memory: the walk's
+own (VmHWM, read from /proc while the walk waits for its last Enter, all
+its work done) and the walk's with its children (the kernel's rusage of
+the walk, whose peak covers the children it waited for: the largest of
+them all). --memory-trees 400x500 1000x100: trees measured for memory
+alone (one run of each over one tree, after a first run of the walk that
+names it), to show what the walk's memory grows with.
 """
 import argparse
+import array
+import fcntl
 import os
 import re
 import shutil
@@ -36,6 +58,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
@@ -98,6 +121,11 @@ def main():
     parser.add_argument("--naive-up-to", type=int, default=10000)
     parser.add_argument("--finish", action="store_true", help="measure melotrim-finish against its floor")
     parser.add_argument("--preview", action="store_true", help="measure melotrim-preview against its floor")
+    parser.add_argument("--walk", action="store_true", help="measure melotrim-all against its floor")
+    parser.add_argument("--trees", nargs="+", default=["200x500", "20x5000"],
+                        help="--walk: FOLDERSxFILES trees timed pair by pair")
+    parser.add_argument("--memory-trees", nargs="*", default=["400x500", "1000x100"],
+                        help="--walk: FOLDERSxFILES trees measured for memory alone")
     args = parser.parse_args()
     if args.work is not None:
         args.work = os.path.abspath(args.work)  # the runs' folders are their working directories
@@ -105,6 +133,8 @@ def main():
         return finish_main(args)
     if args.preview:
         return preview_main(args)
+    if args.walk:
+        return walk_main(args)
     program = [os.path.abspath(os.path.join(args.build, "melotrim"))]
     undo = [os.path.abspath(os.path.join(args.build, "melotrim-undo"))]
     floor = [os.path.abspath(os.path.join(args.build, "bench", "floor"))]
@@ -292,6 +322,155 @@ def preview_main(args):
                 raise RuntimeError("the folder changed under the preview or its floor")
             print(" | ".join(fmt % row[name] for name, fmt in columns), flush=True)
             shutil.rmtree(os.path.dirname(folder))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def tree_size(text):
+    folders, files = text.split("x")
+    return int(folders), int(files)
+
+
+def make_tree(root, folders, files, templates):
+    """A collection on shelves: shelves of discs ("Полка NN/Диск NN", ten
+    discs a shelf, five when there are fewer than 100 discs), every disc a
+    folder of `files` files, half like make_folder's (each second disc),
+    half like make_collection_folder's. Each disc is a copy of one folder
+    made once for its kind and size (under `templates`)."""
+    per_shelf = 10 if folders >= 100 else 5
+    for kind, make in (("plain", make_folder), ("collection", make_collection_folder)):
+        template = os.path.join(templates, "%s-%d" % (kind, files))
+        if not os.path.isdir(template):
+            make(template, files)
+    os.makedirs(root)
+    for i in range(folders):
+        shelf = os.path.join(root, "Полка %02d" % (i // per_shelf + 1))
+        os.makedirs(shelf, exist_ok=True)
+        kind = "plain" if i % 2 == 0 else "collection"
+        subprocess.run(["cp", "-a", os.path.join(templates, "%s-%d" % (kind, files)),
+                        os.path.join(shelf, "Диск %02d" % (i % per_shelf + 1))], check=True)
+
+
+def tree_names(root):
+    """Every file's path below `root`, but the programs' own logs."""
+    return sorted(os.path.relpath(os.path.join(folder, name), root) for folder, _, names in os.walk(root)
+                  for name in names if not name.startswith("_mid_"))
+
+
+def bytes_waiting(fd):
+    """The bytes a pipe holds (FIONREAD, asked on its write end)."""
+    count = array.array("i", [0])
+    fcntl.ioctl(fd, termios.FIONREAD, count, True)
+    return count[0]
+
+
+def wait_for_enter_wait(process, pid, fd):
+    """Returns once the process `pid` (run under `process`) has read every
+    byte given on its standard input (the pipe `fd`) and waits in a read of
+    it again."""
+    while True:
+        if process.poll() is not None:
+            raise RuntimeError("the walk ended before its last Enter")
+        try:
+            with open("/proc/%d/syscall" % pid) as f:
+                call = f.read().split()
+        except OSError:
+            call = []
+        if bytes_waiting(fd) == 0 and call[:2] == ["0", "0x0"]:  # read(0, ...) on x86-64
+            return
+        time.sleep(0.005)
+
+
+def walk_peaks(command, folder):
+    """The walk's own peak resident memory in KiB (VmHWM, read while it waits
+    for its last Enter, with all its work done), and the peak of the walk and
+    its children together: /usr/bin/time's, the rusage of the walk as wait4
+    gives it, whose peak covers the children it waited for. (Started from
+    this script, the walk's rusage would count the peak of the script's own
+    memory it was forked with; /usr/bin/time is small.)"""
+    with open(os.path.join(folder, "..", "stdout"), "wb") as out:
+        process = subprocess.Popen(["/usr/bin/time", "-v"] + command, cwd=folder, stdin=subprocess.PIPE, stdout=out,
+                                   stderr=subprocess.PIPE)
+        fd = process.stdin.fileno()
+        pid = None
+        while pid is None:
+            with open("/proc/%d/task/%d/children" % (process.pid, process.pid)) as f:
+                pids = f.read().split()
+            if pids:
+                pid = int(pids[0])
+            elif process.poll() is not None:
+                raise RuntimeError("/usr/bin/time started nothing")
+            else:
+                time.sleep(0.001)
+        wait_for_enter_wait(process, pid, fd)  # the look is shown
+        os.write(fd, b"\n")
+        wait_for_enter_wait(process, pid, fd)  # every folder done, the table written
+        with open("/proc/%d/status" % pid) as f:
+            own = int(re.search(r"VmHWM:\s+(\d+) kB", f.read()).group(1))
+        os.write(fd, b"\n")
+        process.stdin.close()
+        report = process.stderr.read()
+        process.wait()
+    status = re.search(rb"Exit status: (\d+)", report)
+    if process.returncode != 0 or status is None or int(status.group(1)) != 0:
+        raise RuntimeError("%s failed: %s" % (command[0], report.decode(errors="replace")))
+    return own, int(re.search(rb"Maximum resident set size \(kbytes\): (\d+)", report).group(1))
+
+
+def walk_main(args):
+    program = [os.path.abspath(os.path.join(args.build, "melotrim-all"))]
+    floor = [os.path.abspath(os.path.join(args.build, "bench", "walk_floor"))]
+    work = tempfile.mkdtemp(prefix="melotrim-bench-walk-", dir=args.work)
+    templates = os.path.join(work, "templates")
+    columns = [("tree", "%8s"), ("files", "%7d"), ("walk s", "%8.3f"), ("floor s", "%8.3f"), ("ratio", "%6.3f"),
+               ("pair ratios", "%11s"), ("files/s", "%7.0f"), ("walk calls/file", "%6.2f"),
+               ("floor calls/file", "%6.2f"), ("walk own KiB", "%7d"), ("floor own KiB", "%7d"), ("walk+children KiB", "%7d"),
+               ("floor+children KiB", "%7d")]
+    try:
+        print(" | ".join(name for name, _ in columns), flush=True)
+        for tree in args.trees:
+            count, size = tree_size(tree)
+            files = count * size
+            roots = {who: os.path.join(work, "%s-%s" % (tree, who), "tree") for who in ("walk", "floor")}
+            make_tree(roots["walk"], count, size, templates)
+            subprocess.run(["cp", "-a", os.path.dirname(roots["walk"]), os.path.dirname(roots["floor"])], check=True)
+            pairs = []
+            for _ in range(args.runs + 1):  # the first pair names every file and is not counted
+                pairs.append((timed(program, roots["walk"]), timed(floor, roots["floor"])))
+                if len(pairs) == 1 and tree_names(roots["walk"]) != tree_names(roots["floor"]):
+                    raise RuntimeError("the walk and its floor named the files of %s apart" % tree)
+            pairs = pairs[1:]
+            row = {"tree": tree, "files": files,
+                   "walk s": statistics.median(p for p, _ in pairs),
+                   "floor s": statistics.median(f for _, f in pairs),
+                   "ratio": statistics.median(p / f for p, f in pairs),
+                   "pair ratios": "%.2f-%.2f" % (min(p / f for p, f in pairs), max(p / f for p, f in pairs)),
+                   "walk calls/file": syscalls(program, roots["walk"]) / files,
+                   "floor calls/file": syscalls(floor, roots["floor"]) / files}
+            row["files/s"] = files / row["walk s"]
+            row["walk own KiB"], row["walk+children KiB"] = walk_peaks(program, roots["walk"])
+            row["floor own KiB"], row["floor+children KiB"] = walk_peaks(floor, roots["floor"])
+            if tree_names(roots["walk"]) != tree_names(roots["floor"]):
+                raise RuntimeError("the walk and its floor left the files of %s apart" % tree)
+            print(" | ".join(fmt % row[name] for name, fmt in columns), flush=True)
+            for root in roots.values():
+                shutil.rmtree(os.path.dirname(root))
+        if args.memory_trees:
+            memory_columns = [("tree", "%8s"), ("folders", "%7d"), ("files", "%7d"), ("largest", "%7d"),
+                              ("walk own KiB", "%7d"), ("walk+children KiB", "%7d"), ("floor own KiB", "%7d"),
+                              ("floor+children KiB", "%7d")]
+            print()
+            print(" | ".join(name for name, _ in memory_columns), flush=True)
+        for tree in args.memory_trees:
+            count, size = tree_size(tree)
+            root = os.path.join(work, "%s-memory" % tree, "tree")
+            make_tree(root, count, size, templates)
+            row = {"tree": tree, "folders": count, "files": count * size, "largest": size}
+            timed(program, root)  # names every file, so that both measure a run over named files
+            row["walk own KiB"], row["walk+children KiB"] = walk_peaks(program, root)
+            row["floor own KiB"], row["floor+children KiB"] = walk_peaks(floor, root)
+            print(" | ".join(fmt % row[name] for name, fmt in memory_columns), flush=True)
+            shutil.rmtree(os.path.dirname(root))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
