@@ -95,6 +95,15 @@ void Visit(int fd, const std::string& shown, const std::string& path, bool all, 
   while (struct dirent* entry = readdir(dir)) {
     std::string disk = entry->d_name;
     if (disk == "." || disk == "..") continue;
+    // The listing's kind spares a status of each file: a folder (for its
+    // device), a link (for what it leads to) and an entry of a kind the file
+    // system does not give are asked of the system.
+    if (entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) {
+      // The passes' own listing test, on the disk name: the suffixes are ASCII.
+      if (EndsWithIgnoringCase(disk, kMidSuffix)) ++folder.mids;
+      else if (EndsWithIgnoringCase(disk, kQueueSuffix)) ++folder.queued;
+      continue;
+    }
     struct stat st;
     if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since the listing
     bool link_to_folder = false;
