@@ -306,11 +306,12 @@ IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
     close(look);
     return FailureCode(refusal);
   }
-  int fd = OpenLooked(look, disk, O_RDWR);
+  bool through_look = false;
+  int fd = OpenLooked(look, disk, O_RDWR, &through_look);
   int error = errno;
   close(look);
   if (fd < 0) return FailureCode(error);
-  if (IoResult code = HoldExclusively(fd, st)) return code;
+  if (IoResult code = HoldExclusively(fd, st, through_look)) return code;
   if (!S_ISREG(st.st_mode)) {
     close(fd);
     return kAccessDenied;
@@ -355,6 +356,7 @@ ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResu
     return ReadOpenOutcome::kFailed;
   }
   ReadOpenOutcome outcome = ReadOpenOutcome::kOpened;
+  bool through_look = false;
   if (S_ISLNK(st.st_mode)) {
     outcome = ReadOpenOutcome::kLink;
   } else if (S_ISDIR(st.st_mode)) {
@@ -364,7 +366,7 @@ ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResu
   }
   int fd = -1;
   if (outcome == ReadOpenOutcome::kOpened) {
-    fd = OpenLooked(look, disk, O_RDONLY);
+    fd = OpenLooked(look, disk, O_RDONLY, &through_look);
     if (fd < 0) {
       failure = FailureCode(errno);
       outcome = ReadOpenOutcome::kFailed;
@@ -372,7 +374,8 @@ ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResu
   }
   close(look);
   if (outcome != ReadOpenOutcome::kOpened) return outcome;
-  if (fstat(fd, &st) != 0) {
+  // Opened through its look, the file is the one the look's status is of.
+  if (!through_look && fstat(fd, &st) != 0) {
     failure = FailureCode(errno);
     outcome = ReadOpenOutcome::kFailed;
   } else if (!S_ISREG(st.st_mode)) {  // the fallback without /proc opened by name

@@ -97,10 +97,11 @@ inline bool ReadOnlyMode(const struct stat& st) { return (st.st_mode & (S_IWUSR 
 // Gives the open file exclusively to us, as share mode 0 does on Windows:
 // refuses a read-only file (no write permission bit) and a file that another
 // opener holds locked. Returns 0 or a failure code, with the file's status in
-// `st`; closes fd on failure.
-inline IoResult HoldExclusively(int fd, struct stat& st) {
+// `st` (asked of fd, unless `status_known`: `st` is then the status of this
+// very file, from its look); closes fd on failure.
+inline IoResult HoldExclusively(int fd, struct stat& st, bool status_known = false) {
   IoResult code = 0;
-  if (fstat(fd, &st) != 0) {
+  if (!status_known && fstat(fd, &st) != 0) {
     code = FailureCode(errno);
   } else if (ReadOnlyMode(st)) {
     code = kAccessDenied;
@@ -134,11 +135,14 @@ inline int LookAt(const char* disk, struct stat& st) {
 // came: O_NOFOLLOW and O_NONBLOCK keep a link or a FIFO that took the name
 // since from being followed or waited for, and the caller's check after the
 // open refuses it. Returns the descriptor or -1 with errno; `look` stays
-// open.
-inline int OpenLooked(int look, const char* disk, int flags) {
+// open. `through_look`, when given, tells whether the entry opened is the
+// looked-at one by construction (through /proc), so that the status the
+// look took is the opened file's and need not be asked again.
+inline int OpenLooked(int look, const char* disk, int flags, bool* through_look = nullptr) {
   char path[32];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", look);
   int fd = open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (through_look != nullptr) *through_look = fd >= 0;
   if (fd >= 0 || errno != ENOENT) return fd;
   if (access("/proc/self/fd", F_OK) == 0) return -1;  // /proc is there: the ENOENT was the file's
   fd = open(disk, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
