@@ -86,6 +86,5 @@ void Foresee(Foresight& out) {
   // compared: the picture answers from what it found (SameFiles).
   auto same = [&picture](const std::string& a, const std::string& b) { return SameFiles(picture, a, b); };
   MarkCopies(picture, out.run, same);
-  out.ends = RunEnds(out.run);
   if (out.finish_known) out.finish = ForecastFinish(picture, out.run, outcomes, same);
 }

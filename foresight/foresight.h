@@ -22,7 +22,6 @@ struct Foresight {
   bool log_held = false;
   IoResult start_code = 0;
   std::vector<Prediction> run;  // PredictRun, the copies marked
-  int ends = 0;                 // RunEnds: files at which the run would end with the failure report
   // The run goes to its end (no file ends it): the finish's forecast is known.
   bool finish_known = false;
   FinishForecasts finish;

@@ -41,7 +41,7 @@ const std::string& OriginalOf(const Picture& picture, int entry) {
   return picture.entries[static_cast<std::size_t>(entry)].original;
 }
 
-void WritePrediction(TextChannel& console, const Picture& picture, const Prediction& p, int ends) {
+void WritePrediction(TextChannel& console, const Picture& picture, const Prediction& p, long long ends) {
   WriteName(console, OriginalOf(picture, p.entry));
   Write(console, kSeparator);
   switch (p.fate) {
@@ -115,8 +115,9 @@ void WritePrediction(TextChannel& console, const Picture& picture, const Predict
 
 }  // namespace
 
-void WriteRun(TextChannel& console, const Picture& picture, const std::vector<Prediction>& predictions, int ends,
+void WriteRun(TextChannel& console, const Picture& picture, const std::vector<Prediction>& predictions,
               const Tally& sum) {
+  long long ends = sum.ends;
   if (predictions.empty()) WriteLine(console, kNone);
   for (const Prediction& p : predictions) WritePrediction(console, picture, p, ends);
   if (sum.ties > 0) WriteLine(console, kOrderUnknown);

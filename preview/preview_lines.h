@@ -9,10 +9,10 @@
 #include "foresight/foresight.h"
 #include "platform/services.h"
 
-// The run's part: a line for each file (PredictRun's order). `ends`: how
-// many files would end the run (RunEnds); with one or more, every file
-// that the run would name is named only where the run reaches it.
-void WriteRun(TextChannel& console, const Picture& picture, const std::vector<Prediction>& predictions, int ends,
+// The run's part: a line for each file (PredictRun's order). With one
+// file or more that would end the run (`sum.ends`), every file that the
+// run would name is named only where the run reaches it.
+void WriteRun(TextChannel& console, const Picture& picture, const std::vector<Prediction>& predictions,
               const Tally& sum);
 
 // The finish's part: a line for each file of the forecast.

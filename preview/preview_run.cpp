@@ -20,7 +20,7 @@ void PreviewSteps(TextChannel& console, LineInput& input, TextChannel&) {
     WriteEndsAtStart(console, seen.log_held, seen.start_code);
   } else {
     Tally sum = Count(seen);
-    WriteRun(console, seen.picture, seen.run, seen.ends, sum);
+    WriteRun(console, seen.picture, seen.run, sum);
     if (seen.finish_known) WriteFinish(console, seen.picture, seen.finish);
     WriteSummary(console, sum);
   }
