@@ -55,6 +55,7 @@ void FinishOverPicture(Picture& picture, const std::string& run_log, std::vector
 
 void Foresee(Foresight& out) {
   Picture& picture = out.picture;
+  KeepFreedMemory();
   std::vector<LookedEntry> looked;
   (void)LookAtFolder(looked);  // a folder that cannot be listed is as good as empty: the passes find nothing
   StartPicture(picture, std::move(looked));

@@ -23,6 +23,13 @@ struct LookedEntry {
   EntryKind kind = EntryKind::kNone;  // file, directory, or special (a link, a FIFO, a socket, a device)
 };
 
+// The look's tables are large and live a short while, one after another
+// (the picture, the run's log, the finish's plan, the predictions): memory
+// freed by one is kept for the next rather than handed back to the system
+// and taken again, a page fault a page (glibc: mallopt). Nothing to do on
+// Windows, whose heap keeps freed blocks.
+void KeepFreedMemory();
+
 // Every entry of the working directory but "." and "..", in the order the
 // listing gives them. Returns false when the folder cannot be listed.
 bool LookAtFolder(std::vector<LookedEntry>& entries);

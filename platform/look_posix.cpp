@@ -3,6 +3,7 @@
 // are opened through an O_PATH look first, as the folder part opens them,
 // and then for reading with O_NOATIME where the system allows it.
 #include <dirent.h>
+#include <malloc.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -66,6 +67,15 @@ bool Held(int fd) {
 }
 
 }  // namespace
+
+void KeepFreedMemory() {
+#if defined(__GLIBC__)
+  // Blocks of any size from the heap, none mapped apart (a mapped block's
+  // pages are given back at its free), and the heap's top kept.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+}
 
 bool LookAtFolder(std::vector<LookedEntry>& entries) {
   DIR* dir = opendir(".");

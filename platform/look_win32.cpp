@@ -43,6 +43,8 @@ std::size_t Utf16Units(const std::string& name) {
 
 }  // namespace
 
+void KeepFreedMemory() {}
+
 bool LookAtFolder(std::vector<LookedEntry>& entries) {
   WIN32_FIND_DATAA found;
   HANDLE find = FindFirstFileA("*", &found);
