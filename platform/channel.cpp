@@ -50,6 +50,7 @@ IoResult ReadInput(LineInput& input, int& count) {
 }  // namespace
 
 IoResult ChannelWrite(TextChannel& channel, std::string_view bytes) {
+  if (channel.handle == kDiscardHandle && channel.kept == nullptr) return 0;  // dropped, as if written
   const unsigned char* from = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t left = bytes.size();
   while (left > 0) {
