@@ -1,6 +1,7 @@
 #include "runlog/plan.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "runlog/log_reader.h"
 #include "vocabulary/crlf_lines.h"
@@ -157,6 +158,12 @@ void AddQueuedFiles(UndoPlan& plan, std::vector<Queueing>& queueings) {
     file.original = q.original;
     file.queue_line = q.line;
     plan.files.push_back(file);
+  }
+  if (plan.files.size() == queueings.size()) {
+    // No queueing repeated another: each file is its queueing, and the
+    // index of the repeats finds every file by its original already.
+    plan.by_original = std::move(seen);
+    return;
   }
   plan.by_original = NameIndex(plan.fold);
   plan.by_original.Reserve(plan.files.size());
