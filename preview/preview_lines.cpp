@@ -14,12 +14,18 @@ namespace {
 void Write(TextChannel& console, std::string_view text) { Check(ChannelWrite(console, text)); }
 
 // A name as a line shows it: control bytes as '?', the characters in code
-// page 866 (WriteConsoleName).
+// page 866 (as WriteConsoleName writes them), in one pass over the name.
 void WriteName(TextChannel& console, std::string_view name) {
-  if (!HoldsControlByte(name)) return WriteConsoleName(console, name);
-  std::string shown(name);
-  MaskControlBytes(shown);
-  WriteConsoleName(console, shown);
+  char shown[kChannelBufferSize];
+  while (!name.empty()) {
+    std::size_t n = name.size() < sizeof shown ? name.size() : sizeof shown;
+    for (std::size_t i = 0; i < n; ++i) {
+      unsigned char byte = static_cast<unsigned char>(name[i]);
+      shown[i] = IsControlByte(byte) ? '?' : static_cast<char>(kCp1251To866.table[byte]);
+    }
+    Write(console, std::string_view(shown, n));
+    name.remove_prefix(n);
+  }
 }
 
 void WriteNumber(TextChannel& console, long long n) { Write(console, std::to_string(n)); }
