@@ -32,19 +32,40 @@ class NameIndex {
     if (items * 2 > slots_.size()) Grow(items * 2);
   }
 
+  // The hash of `name` as the index takes it, for the calls below that take
+  // it given, so that a caller asking for one name twice hashes it once.
+  std::uint32_t Hash(std::string_view name) const {
+    std::uint64_t hash = kFnv1aBasis;
+    for (char c : name) hash = Fnv1a(hash, fold_[static_cast<unsigned char>(c)]);
+    return static_cast<std::uint32_t>(hash >> 32) ^ static_cast<std::uint32_t>(hash);
+  }
+
+  // Asks the processor to bring in the slot where the search for the name
+  // of `hash` starts, so that searches for two names wait for memory once.
+  void Prefetch(std::uint32_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
+  }
+
   // The item whose name is `name`, or -1.
   template <typename NameOf>
   int Find(std::string_view name, NameOf name_of) const {
+    return Find(name, Hash(name), name_of);
+  }
+  template <typename NameOf>
+  int Find(std::string_view name, std::uint32_t hash, NameOf name_of) const {
     if (slots_.empty()) return -1;
-    return ItemOf(slots_[Probe(name, Hash(name), name_of)]);
+    return ItemOf(slots_[Probe(name, hash, name_of)]);
   }
 
   // Adds `item` under `name`; false (and nothing added) when an item of the
   // same name is there.
   template <typename NameOf>
   bool Add(int item, std::string_view name, NameOf name_of) {
+    return Add(item, name, Hash(name), name_of);
+  }
+  template <typename NameOf>
+  bool Add(int item, std::string_view name, std::uint32_t hash, NameOf name_of) {
     if ((count_ + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
-    std::uint32_t hash = Hash(name);
     std::size_t at = Probe(name, hash, name_of);
     if (slots_[at] != 0) return false;
     slots_[at] = (static_cast<std::uint64_t>(hash) << 32) | static_cast<std::uint32_t>(item + 1);
@@ -55,8 +76,12 @@ class NameIndex {
   // Takes away the item found under `name`, if any.
   template <typename NameOf>
   void Remove(std::string_view name, NameOf name_of) {
+    Remove(name, Hash(name), name_of);
+  }
+  template <typename NameOf>
+  void Remove(std::string_view name, std::uint32_t hash, NameOf name_of) {
     if (slots_.empty()) return;
-    std::size_t hole = Probe(name, Hash(name), name_of);
+    std::size_t hole = Probe(name, hash, name_of);
     if (slots_[hole] == 0) return;
     --count_;
     // Each later slot of the probe run moves up into the hole unless its
@@ -74,12 +99,6 @@ class NameIndex {
   }
 
  private:
-  std::uint32_t Hash(std::string_view name) const {
-    std::uint64_t hash = kFnv1aBasis;
-    for (char c : name) hash = Fnv1a(hash, fold_[static_cast<unsigned char>(c)]);
-    return static_cast<std::uint32_t>(hash >> 32) ^ static_cast<std::uint32_t>(hash);
-  }
-
   static int ItemOf(std::uint64_t slot) { return static_cast<int>(slot & 0xFFFFFFFFu) - 1; }
 
   // The slot holding `name`, or the empty slot where its probe ends.
