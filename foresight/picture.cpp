@@ -16,7 +16,12 @@ namespace {
 
 Picture*& the_picture = PictureInUse();  // the picture the calls act on (StartPicture)
 
+// The calls of melotrim-finish's pass leave no trace: the finish keeps
+// its own record of what it decided (FinishOutcome).
+bool Tracing() { return the_picture->phase != Phase::kFinish; }
+
 void Trace(TraceEvent event) {
+  if (!Tracing()) return;
   event.phase = the_picture->phase;
   the_picture->trace.push_back(event);
 }
@@ -42,11 +47,11 @@ void StartPicture(Picture& picture, std::vector<LookedEntry>&& looked) {
   picture.entries.reserve(looked.size());
   picture.at = NameIndex(picture.fold);
   picture.at.Reserve(looked.size());
-  // Room for the calls at once (up to seven a file in the two passes, four
-  // in the finish): pages never reached are never touched, and the trace is
-  // not copied as it grows.
-  picture.trace.reserve(looked.size() * 11 + 16);
-  picture.names.reserve(looked.size() * 128);  // two names a file, as the trace's events keep them
+  // Room for the calls at once (up to three a file in the two passes):
+  // pages never reached are never touched, and the trace is not copied as
+  // it grows.
+  picture.trace.reserve(looked.size() * 3 + 16);
+  picture.names.reserve(looked.size() * 64);  // a name a file, as the trace's events keep them
   for (LookedEntry& entry : looked) {
     int i = static_cast<int>(picture.entries.size());
     std::string name = entry.name;
@@ -80,14 +85,17 @@ bool NativeListNext(DirListing& listing, std::string& name, bool& plain) {
   // a name with the suffix it lists.
   while (listing.native < static_cast<NativeHandle>(p.entries.size())) {
     int i = static_cast<int>(listing.native++);
-    const PictureEntry& entry = p.entries[static_cast<std::size_t>(i)];
+    PictureEntry& entry = p.entries[static_cast<std::size_t>(i)];
     if (!EndsWithIgnoringCase(entry.name, listing.suffix)) continue;
     name = entry.name;
     plain = entry.plain;
-    TraceEvent event;
-    event.call = Call::kListed;
-    event.entry = i;
-    Trace(std::move(event));
+    if (entry.indexed) {
+      // The pass asks for the name it was given next (its test, its open,
+      // its rename): found here without a search.
+      p.last_name = entry.name;
+      p.last_entry = i;
+    }
+    if (Tracing()) NoteListed(entry, p.phase);
     return true;
   }
   return false;
@@ -98,25 +106,32 @@ void NativeListClose(DirListing& listing) { listing.native = kNoHandle; }
 // ---- Single entries ----
 
 bool NativeFileExists(const std::string& name) {
-  int i = EntryAt(*the_picture, name);
-  TraceEvent event;
-  event.call = Call::kExists;
-  event.entry = i;
-  event.ok = i >= 0 && the_picture->entries[i].kind == EntryKind::kFile;
-  Trace(event);
-  return event.ok;
+  Picture& p = *the_picture;
+  int i = EntryAt(p, name);
+  if (i < 0) return false;
+  PictureEntry& entry = p.entries[static_cast<std::size_t>(i)];
+  bool exists = entry.kind == EntryKind::kFile;
+  if (Tracing()) NoteExists(entry, p.phase, exists);
+  return exists;
 }
 
 bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
   Picture& p = *the_picture;
+  // The search for the new name and the removal of the old one each wait
+  // for a slot of the index: asked for together, they wait once.
+  std::uint32_t to_hash = p.at.Hash(to);
+  p.at.Prefetch(to_hash);
   TraceEvent event;
   event.call = Call::kRename;
   event.entry = EntryAt(p, from);
-  KeepName(event, to);
+  if (event.entry >= 0) p.at.Prefetch(p.at.Hash(p.entries[static_cast<std::size_t>(event.entry)].name));
+  // A prediction reads the new name of the renaming pass's renames alone
+  // (the queueing pass's is the old name and the suffix).
+  if (p.phase == Phase::kRenaming) KeepName(event, to);
   event.refusal = LookNameRefusal(to);
   if (event.refusal == NameRefusal::kNone) event.refusal = LookNameRefusal(from);
   if (event.refusal == NameRefusal::kNone && event.entry >= 0) {
-    event.other = EntryAt(p, to);
+    event.other = p.at.Find(to, to_hash, NameNow{&p});
     if (event.other >= 0) {
       event.other_made_by_run = p.entries[event.other].made_by_run;
     } else {
@@ -125,7 +140,7 @@ bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
       p.at.Remove(entry.name, NameNow{&p});
       p.last_entry = -2;
       entry.name = to;
-      p.at.Add(event.entry, to, NameNow{&p});
+      p.at.Add(event.entry, to, to_hash, NameNow{&p});
       entry.made_by_run = true;
       event.ok = true;
     }
@@ -170,7 +185,7 @@ IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
     ScanHead(p.head, p.head_count, p.scan);
     event.head_count = static_cast<std::uint16_t>(p.head_count);
     event.name_made = p.scan.name_made;
-    if (p.scan.name_made) KeepName(event, p.scan.target_name);
+    if (p.scan.name_made && Tracing()) KeepName(event, p.scan.target_name);
     p.head_read.data = std::string_view(reinterpret_cast<const char*>(p.head), static_cast<std::size_t>(p.head_count));
     p.head_read.at = 0;
     p.head_read.open = true;

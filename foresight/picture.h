@@ -30,15 +30,26 @@ struct PictureEntry {
   bool plain = false;        // the listing's verdict: may stand for a file
   bool made_by_run = false;  // its name now was given by a rename of this run
   bool indexed = false;      // its name finds it (no entry listed before it has the same name, as the folder compares)
+  unsigned char met = 0;     // what the passes' listings and existence tests met of it (Met)
 };
 
 // Which program's pass made a call.
 enum class Phase : unsigned char { kStart, kQueueing, kRenaming, kFinish };
 
+// What each pass's listing and existence test met of an entry, kept on
+// the entry (PictureEntry::met) rather than in the trace: two calls a file
+// in each pass, of which a prediction needs only the answers.
+enum Met : unsigned char {
+  kQueueListed = 1,    // the queueing pass's listing gave it
+  kQueueExists = 2,    // the queueing pass's last existence test of it answered yes
+  kRenameListed = 4,   // the same in the renaming pass
+  kRenameExists = 8,
+};
+void NoteListed(PictureEntry& entry, Phase phase);
+void NoteExists(PictureEntry& entry, Phase phase, bool exists);
+
 enum class Call : unsigned char {
   kLogCreate,  // `code`: what the log's creation answered
-  kListed,     // the listing gave `entry`
-  kExists,     // the existence test of `entry` answered `ok`
   kHeadOpen,   // the open and read of `entry`'s head: `head`, `code`, and the scan of what was read
   kRename,     // `entry` to `name`: `ok`, or taken by `other`, or refused by the system (`refusal`)
   kTakenAway,  // `entry`, the leftover of a stand-in rename step a kill interrupted, taken away at the start
@@ -46,10 +57,10 @@ enum class Call : unsigned char {
 
 // 24 bytes (28 where bit fields of different types take units of their
 // own, as in the Windows builds): a run of 100,000 files leaves some
-// 700,000 of them.
+// 300,000 of them.
 struct TraceEvent {
   Phase phase = Phase::kStart;
-  Call call = Call::kListed;
+  Call call = Call::kLogCreate;
   bool other_made_by_run : 1 = false;  // kRename: `other` holds the new name under a name this run had given it
   bool ok : 1 = false;
   bool name_made : 1 = false;  // kHeadOpen: the scan's verdict
@@ -112,9 +123,9 @@ struct Picture {
   PictureRead head_read;                    // the head open now, as HeadRead gives it
   PictureRead reads[kPictureReads];         // the files melotrim-finish has open to compare
   ComparedFiles compared;                   // every comparison's verdict (SameFiles)
-  // The last name looked up and the entry it found (-1: none); forgotten at
-  // each rename.
-  mutable std::string last_name;
+  // The last entry found by a name (or given by the listing) and its name,
+  // a view of the entry's own; forgotten at each rename.
+  mutable std::string_view last_name;
   mutable int last_entry = -2;
 
   Picture() = default;

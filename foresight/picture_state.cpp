@@ -16,8 +16,20 @@ Picture::~Picture() {
 int EntryAt(const Picture& picture, std::string_view name) {
   // A pass asks for one name a few times in a row (its test, its open, its
   // rename).
-  if (picture.last_entry != -2 && name == picture.last_name) return picture.last_entry;
-  picture.last_entry = picture.at.Find(name, NameNow{&picture});
-  picture.last_name.assign(name);
-  return picture.last_entry;
+  if (picture.last_entry >= 0 && name == picture.last_name) return picture.last_entry;
+  int i = picture.at.Find(name, NameNow{&picture});
+  if (i >= 0) {
+    picture.last_entry = i;
+    picture.last_name = picture.entries[static_cast<std::size_t>(i)].name;
+  }
+  return i;
+}
+
+void NoteListed(PictureEntry& entry, Phase phase) {
+  entry.met |= phase == Phase::kQueueing ? kQueueListed : kRenameListed;
+}
+
+void NoteExists(PictureEntry& entry, Phase phase, bool exists) {
+  unsigned char bit = phase == Phase::kQueueing ? kQueueExists : kRenameExists;
+  entry.met = static_cast<unsigned char>(exists ? entry.met | bit : entry.met & ~bit);
 }

@@ -21,6 +21,13 @@ struct Seen {
 
 std::vector<Seen> SeenInTrace(const Picture& picture) {
   std::vector<Seen> seen(picture.entries.size());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    unsigned char met = picture.entries[i].met;
+    seen[i].queue_listed = (met & kQueueListed) != 0;
+    seen[i].queue_exists = (met & kQueueExists) != 0;
+    seen[i].rename_listed = (met & kRenameListed) != 0;
+    seen[i].rename_exists = (met & kRenameExists) != 0;
+  }
   for (int at = 0; at < static_cast<int>(picture.trace.size()); ++at) {
     const TraceEvent& event = picture.trace[static_cast<std::size_t>(at)];
     if (event.entry < 0 || event.phase == Phase::kFinish) continue;  // the finish's calls: its own record
@@ -29,8 +36,6 @@ std::vector<Seen> SeenInTrace(const Picture& picture) {
     switch (event.call) {
       case Call::kLogCreate: break;
       case Call::kTakenAway: s.taken_away = true; break;
-      case Call::kListed: (queueing ? s.queue_listed : s.rename_listed) = true; break;
-      case Call::kExists: (queueing ? s.queue_exists : s.rename_exists) = event.ok; break;
       case Call::kHeadOpen: s.head = at; break;
       case Call::kRename: (queueing ? s.queue_rename : s.rename) = at; break;
     }

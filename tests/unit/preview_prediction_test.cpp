@@ -63,11 +63,11 @@ constexpr Phase kR = Phase::kRenaming;
 // The events of a "*.mid" file queued, then met by the renaming pass with
 // the head `target` (empty: no tags) and `rename` (nullptr: none).
 void Queued(Picture& picture, int entry, const char* target, int count = 1024) {
-  Add(picture, {kQ, Call::kListed, entry});
-  Add(picture, {kQ, Call::kExists, entry, true});
+  NoteListed(picture.entries[entry], kQ);
+  NoteExists(picture.entries[entry], kQ, true);
   Add(picture, {kQ, Call::kRename, entry, true});
-  Add(picture, {kR, Call::kListed, entry});
-  Add(picture, {kR, Call::kExists, entry, true});
+  NoteListed(picture.entries[entry], kR);
+  NoteExists(picture.entries[entry], kR, true);
   Add(picture, {kR, Call::kHeadOpen, entry, false, -1, target, count});
 }
 
@@ -90,17 +90,17 @@ TEST(PreviewRun, EachFileItsFateFromTheTrace) {
   Queued(picture, 6, "C - D.mid");
   Add(picture, {kR, Call::kRename, 6, false, 5, "C - D.mid", 1024, 0, HeadLook::kRead, true});
   Queued(picture, 7, "E:F.mid");     // the renaming pass refuses the name: no rename
-  Add(picture, {kQ, Call::kListed, 8});
-  Add(picture, {kQ, Call::kExists, 8, true});
+  NoteListed(picture.entries[8], kQ);
+  NoteExists(picture.entries[8], kQ, true);
   Add(picture, {kQ, Call::kRename, 8, false, 9});  // its queued name exists
-  Add(picture, {kQ, Call::kListed, 10});
-  Add(picture, {kQ, Call::kExists, 10, true});
+  NoteListed(picture.entries[10], kQ);
+  NoteExists(picture.entries[10], kQ, true);
   Add(picture, {kQ, Call::kRename, 10, true});
-  Add(picture, {kR, Call::kListed, 10});
-  Add(picture, {kR, Call::kExists, 10, true});
+  NoteListed(picture.entries[10], kR);
+  NoteExists(picture.entries[10], kR, true);
   Add(picture, {kR, Call::kHeadOpen, 10, false, -1, "", 0, 5, HeadLook::kReadOnly});  // ends a run
-  Add(picture, {kQ, Call::kListed, 11});
-  Add(picture, {kQ, Call::kExists, 11, false});  // gone since the look
+  NoteListed(picture.entries[11], kQ);
+  NoteExists(picture.entries[11], kQ, false);  // gone since the look
 
   struct Row {
     int entry;
