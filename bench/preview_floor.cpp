@@ -2,8 +2,9 @@
 // the system calls it needs and nothing else, renaming nothing. The look at
 // the folder (bench/preview_look.h: the listing once, a read-only look at
 // the head of every file the run would take up, the copies compared, the
-// heads the finish reads again), then one line per file in name order and
-// a summary on the console, in blocks of 256 bytes. Memory: the names and
+// heads the finish reads again), then one line per file in name order, one
+// per file the run leaves queued (what melotrim-finish then gives it) and a
+// summary on the console, in blocks of 256 bytes. Memory: the names and
 // each file's target, nothing else.
 #include <unistd.h>
 
@@ -61,6 +62,17 @@ int main() {
       case Fate::kUnreadable: Line(console, 68); break;
     }
     ++counts[static_cast<int>(file.fate)];
+  }
+  // What melotrim-finish then does: one line per file the run leaves
+  // queued, with the name it gets (a file without tags: its name before).
+  Line(console, 34);
+  for (const File& file : files) {
+    if (file.fate != Fate::kTaken && file.fate != Fate::kNoTags && file.fate != Fate::kShort) continue;
+    Put(console, file.name);
+    Put(console, ": ");
+    Put(console, std::string_view("gets the name it had before \"", 21));  // the preview's text is 21 bytes
+    Put(console, file.fate == Fate::kTaken ? file.target : file.name);
+    Put(console, "\"\r\n");
   }
   Line(console, 5);
   for (long long count : counts) {
