@@ -41,9 +41,12 @@ void MarkRepeats(std::vector<Item>& items, Key key, bool Item::*repeated, NameIn
   seen.Clear();
   seen.Reserve(items.size());
   auto name_of = [&](int i) { return key(items[static_cast<std::size_t>(i)]); };
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (!(items[i].*repeated) && !seen.Add(static_cast<int>(i), key(items[i]), name_of)) items[i].*repeated = true;
-  }
+  ForEachHashed(seen, items.size(), [&](std::size_t i) { return key(items[i]); },
+                [&](std::size_t i, std::uint32_t hash) {
+                  if (!(items[i].*repeated) && !seen.Add(static_cast<int>(i), key(items[i]), hash, name_of)) {
+                    items[i].*repeated = true;
+                  }
+                });
 }
 
 // Whether the undo may touch a name the logs give: a plain name of this
@@ -167,19 +170,35 @@ void AddQueuedFiles(UndoPlan& plan, std::vector<Queueing>& queueings) {
   }
   plan.by_original = NameIndex(plan.fold);
   plan.by_original.Reserve(plan.files.size());
-  for (std::size_t i = 0; i < plan.files.size(); ++i) {
-    plan.by_original.Add(static_cast<int>(i), plan.files[i].original, OriginalOf(plan));
-  }
+  ForEachHashed(plan.by_original, plan.files.size(), [&](std::size_t i) { return plan.files[i].original; },
+                [&](std::size_t i, std::uint32_t hash) {
+                  plan.by_original.Add(static_cast<int>(i), plan.files[i].original, hash, OriginalOf(plan));
+                });
 }
 
 // The index of the file a queued name belongs to, when this run queued it
 // (the queueing pass appended the suffix as it is written, in small
 // letters); -1 for a file that an earlier run left queued.
-std::int64_t QueuedByThisRun(const UndoPlan& plan, std::string_view queued) {
+// The original of a name this run queued: the name without the suffix the
+// queueing pass appended, as it is written, in small letters; empty for
+// any other name.
+std::string_view OriginalQueued(std::string_view queued) {
   constexpr std::string_view suffix = kQueueSuffix;
-  if (queued.size() <= suffix.size() || !EndsWith(queued, suffix)) return -1;
-  const UndoFile* file = plan.FileWithOriginal(queued.substr(0, queued.size() - suffix.size()));
-  return file == nullptr ? -1 : file - plan.files.data();
+  if (queued.size() <= suffix.size() || !EndsWith(queued, suffix)) return {};
+  return queued.substr(0, queued.size() - suffix.size());
+}
+
+// The index of the file a queued name belongs to, when this run queued it;
+// -1 for a file that an earlier run left queued. `hash`: the original's
+// hash in the plan's index of originals.
+std::int64_t QueuedByThisRun(const UndoPlan& plan, std::string_view queued, std::uint32_t hash) {
+  std::string_view original = OriginalQueued(queued);
+  if (original.empty()) return -1;
+  return plan.by_original.Find(original, hash, OriginalOf(plan));
+}
+
+std::int64_t QueuedByThisRun(const UndoPlan& plan, std::string_view queued) {
+  return QueuedByThisRun(plan, queued, plan.by_original.Hash(OriginalQueued(queued)));
 }
 
 // One renaming per queued name and one per target: a second would take a
@@ -191,10 +210,11 @@ void AddRenamedFiles(UndoPlan& plan, std::vector<Renaming>& renamings) {
   MarkRepeats(renamings, [](const Renaming& r) { return r.target; }, &Renaming::repeated, seen);
   std::vector<std::int64_t> owner(renamings.size());
   std::size_t queued_before = 0;  // files that only a renaming line names
-  for (std::size_t i = 0; i < renamings.size(); ++i) {
-    owner[i] = QueuedByThisRun(plan, renamings[i].queued);
-    if (!renamings[i].repeated && owner[i] < 0) ++queued_before;
-  }
+  ForEachHashed(plan.by_original, renamings.size(), [&](std::size_t i) { return OriginalQueued(renamings[i].queued); },
+                [&](std::size_t i, std::uint32_t hash) {
+                  owner[i] = QueuedByThisRun(plan, renamings[i].queued, hash);
+                  if (!renamings[i].repeated && owner[i] < 0) ++queued_before;
+                });
   plan.files.reserve(plan.files.size() + queued_before);
   plan.renamed.reserve(renamings.size());
   for (std::size_t i = 0; i < renamings.size(); ++i) {
@@ -222,7 +242,10 @@ void AddRenamedFiles(UndoPlan& plan, std::vector<Renaming>& renamings) {
   // Each target once: the plan's targets repeat no other.
   plan.by_target = NameIndex(plan.fold);
   plan.by_target.Reserve(plan.renamed.size());
-  for (std::uint32_t i : plan.renamed) plan.by_target.Add(static_cast<int>(i), plan.files[i].target, TargetOf(plan));
+  auto target_at = [&](std::size_t k) { return plan.files[plan.renamed[k]].target; };
+  ForEachHashed(plan.by_target, plan.renamed.size(), target_at, [&](std::size_t k, std::uint32_t hash) {
+    plan.by_target.Add(static_cast<int>(plan.renamed[k]), target_at(k), hash, TargetOf(plan));
+  });
 }
 
 }  // namespace

@@ -129,3 +129,22 @@ class NameIndex {
   std::size_t mask_ = 0;
   std::size_t count_ = 0;
 };
+
+// Visits items 0 .. count - 1 in order, each with the hash of its name
+// (name_of(i)) as `index` takes it: `visit(i, hash)`. Each name is hashed
+// and its slot asked for a few items before its turn, so that a run of
+// searches or adds over many names waits for memory a few at a time rather
+// than once a name (the slots of a large index are rarely in the cache).
+template <typename NameOf, typename Visit>
+void ForEachHashed(const NameIndex& index, std::size_t count, NameOf name_of, Visit visit) {
+  constexpr std::size_t kAhead = 8;
+  std::uint32_t hashes[kAhead];
+  for (std::size_t i = 0; i < count + kAhead; ++i) {
+    // Item i - kAhead's hash is in the place item i's takes: visited first.
+    if (i >= kAhead) visit(i - kAhead, hashes[(i - kAhead) % kAhead]);
+    if (i < count) {
+      hashes[i % kAhead] = index.Hash(name_of(i));
+      index.Prefetch(hashes[i % kAhead]);
+    }
+  }
+}

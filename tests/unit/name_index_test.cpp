@@ -69,4 +69,24 @@ TEST(NameIndex, EmptyAndReserved) {
   EXPECT_EQ(index.Find("a.mi", name_of), -1);
 }
 
+// A run of adds and then of searches over many names, each name hashed
+// ahead of its turn: every item is found under its own name, and a name
+// given twice is refused the second time.
+TEST(NameIndex, EachNameHashedAheadFindsItsOwnItem) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) names.push_back("track " + std::to_string(i % 90) + ".mid");
+  auto name_of = [&](int item) { return std::string_view(names[static_cast<std::size_t>(item)]); };
+  NameIndex index(kCp1251Fold);
+  std::vector<bool> added(names.size());
+  ForEachHashed(index, names.size(), [&](std::size_t i) { return std::string_view(names[i]); },
+                [&](std::size_t i, std::uint32_t hash) { added[i] = index.Add(static_cast<int>(i), names[i], hash, name_of); });
+  std::vector<int> found(names.size());
+  ForEachHashed(index, names.size(), [&](std::size_t i) { return std::string_view(names[i]); },
+                [&](std::size_t i, std::uint32_t hash) { found[i] = index.Find(names[i], hash, name_of); });
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(added[i], i < 90) << names[i];
+    EXPECT_EQ(found[i], static_cast<int>(i % 90)) << names[i];
+  }
+}
+
 }  // namespace

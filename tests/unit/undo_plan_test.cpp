@@ -83,6 +83,25 @@ TEST(UndoPlan, JoinsQueueingAndRenaming) {
   EXPECT_EQ(name, "a.mid._mlt_");
 }
 
+// A log of many files, renamed in another order than queued: each renaming
+// joins its own file, found by its original and by its target.
+TEST(UndoPlan, JoinsEveryFileOfALongLog) {
+  constexpr int kFiles = 50;
+  std::string log = kHeader;
+  for (int i = 0; i < kFiles; ++i) log += Queued("t" + std::to_string(i) + ".mid");
+  log += kSecondPass;
+  for (int i = kFiles - 1; i >= 0; --i) log += Renamed("t" + std::to_string(i) + ".mid._mlt_", "S - " + std::to_string(i) + ".mid");
+  UndoPlan plan = MakePlan(log, Plain, kBytes);
+  ASSERT_EQ(plan.files.size(), static_cast<std::size_t>(kFiles));
+  for (int i = 0; i < kFiles; ++i) {
+    const UndoFile* file = plan.FileWithOriginal("t" + std::to_string(i) + ".mid");
+    ASSERT_NE(file, nullptr) << i;
+    EXPECT_EQ(file->target, "S - " + std::to_string(i) + ".mid");
+    EXPECT_EQ(file->rename_line, 2 * kFiles + 2 - i) << i;
+    EXPECT_EQ(plan.FileWithTarget("S - " + std::to_string(i) + ".mid"), file) << i;
+  }
+}
+
 TEST(UndoPlan, QueuedNameOfAFileNotRenamed) {
   const std::string log = kHeader + Queued("c.mid") + kSecondPass;  // the plan's names are views into it
   UndoPlan plan = MakePlan(log, Plain, kBytes);
