@@ -75,14 +75,18 @@ void Foresee(Foresight& out) {
     out.start_code = start.code;
     return;
   }
-  // The finish meets the folder as the run leaves it, where the run goes
-  // to its end; it runs before the predictions are read off the trace,
-  // which point into the trace's names as they stand after it.
+  // The predictions are read off the trace first; the trace's room is then
+  // given back, for the finish's plan to take. The finish's pass leaves no
+  // trace and keeps no name: the predictions' views of the trace's names
+  // stay as they are.
   out.finish_known = !RunEndsInTrace(picture);
+  out.run = PredictRun(picture);
+  std::vector<TraceEvent>().swap(picture.trace);
+  // The finish meets the folder as the run leaves it, where the run goes
+  // to its end.
   std::vector<FinishOutcome> outcomes;
   if (out.finish_known) FinishOverPicture(picture, run_log, outcomes);
   std::string().swap(run_log);  // its memory given back (an assignment keeps it)
-  out.run = PredictRun(picture);
   // The copies and the forecast ask about the files the finish's pass
   // compared: the picture answers from what it found (SameFiles).
   auto same = [&picture](const std::string& a, const std::string& b) { return SameFiles(picture, a, b); };

@@ -52,14 +52,16 @@ void StartPicture(Picture& picture, std::vector<LookedEntry>&& looked) {
   // it grows.
   picture.trace.reserve(looked.size() * 3 + 16);
   picture.names.reserve(looked.size() * 64);  // a name a file, as the trace's events keep them
-  for (LookedEntry& entry : looked) {
-    int i = static_cast<int>(picture.entries.size());
-    std::string name = entry.name;
-    picture.entries.push_back({std::move(name), std::move(entry.name), entry.kind, entry.plain, false, false});
-    // Where two entries have one name (as the folder compares), the name
-    // finds the one listed first.
-    picture.entries.back().indexed = picture.at.Add(i, picture.entries.back().name, NameNow{&picture});
-  }
+  ForEachHashed(picture.at, looked.size(), [&](std::size_t i) { return std::string_view(looked[i].name); },
+                [&](std::size_t i, std::uint32_t hash) {
+                  LookedEntry& entry = looked[i];
+                  std::string name = entry.name;
+                  picture.entries.push_back({std::move(name), std::move(entry.name), entry.kind, entry.plain, false, false});
+                  // Where two entries have one name (as the folder compares),
+                  // the name finds the one listed first.
+                  picture.entries.back().indexed =
+                      picture.at.Add(static_cast<int>(i), picture.entries.back().name, hash, NameNow{&picture});
+                });
   the_picture = &picture;
 }
 

@@ -41,8 +41,8 @@ struct Prediction {
 // the entries' names before the run. The picture goes past every file whose
 // open fails (picture.h), so each file has its fate as if the run reached
 // it; where the run ends depends on the folder's order (RunEnds). The
-// targets are views into the trace's names: valid until the trace grows
-// (a finish run over the picture after).
+// targets are views into the trace's names (Picture::names): valid while
+// no name is added to them.
 std::vector<Prediction> PredictRun(const Picture& picture);
 
 // Whether a file of the trace's renaming pass would end the run: its open
