@@ -95,20 +95,22 @@ void MarkTies(const Picture& picture, std::vector<Prediction>& predictions) {
   first.Reserve(predictions.size());
   std::vector<int> next(predictions.size(), -1), last(predictions.size(), -1);
   std::vector<int> tied;  // the first claimant of each name claimed twice or more
-  for (int k = 0; k < static_cast<int>(predictions.size()); ++k) {
-    const Prediction& p = predictions[static_cast<std::size_t>(k)];
-    // A name taken by the run was given by the renaming pass: queued names
-    // end in "._mlt_", targets in ".mid".
-    if (p.fate != Fate::kRenamed && p.fate != Fate::kTakenByRun) continue;
-    if (first.Add(k, p.target, target_of)) {
-      last[static_cast<std::size_t>(k)] = k;
-      continue;
-    }
-    int f = first.Find(p.target, target_of);
-    if (last[static_cast<std::size_t>(f)] == f) tied.push_back(f);
-    next[static_cast<std::size_t>(last[static_cast<std::size_t>(f)])] = k;
-    last[static_cast<std::size_t>(f)] = k;
-  }
+  ForEachHashed(first, predictions.size(), [&](std::size_t k) { return predictions[k].target; },
+                [&](std::size_t at, std::uint32_t hash) {
+                  int k = static_cast<int>(at);
+                  const Prediction& p = predictions[at];
+                  // A name taken by the run was given by the renaming pass:
+                  // queued names end in "._mlt_", targets in ".mid".
+                  if (p.fate != Fate::kRenamed && p.fate != Fate::kTakenByRun) return;
+                  if (first.Add(k, p.target, hash, target_of)) {
+                    last[at] = k;
+                    return;
+                  }
+                  int f = first.Find(p.target, hash, target_of);
+                  if (last[static_cast<std::size_t>(f)] == f) tied.push_back(f);
+                  next[static_cast<std::size_t>(last[static_cast<std::size_t>(f)])] = k;
+                  last[static_cast<std::size_t>(f)] = k;
+                });
   for (int f : tied) {
     std::vector<int> tie;
     for (int k = f; k >= 0; k = next[static_cast<std::size_t>(k)]) tie.push_back(predictions[static_cast<std::size_t>(k)].entry);
