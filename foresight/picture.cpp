@@ -55,7 +55,11 @@ void StartPicture(Picture& picture, std::vector<LookedEntry>&& looked) {
   ForEachHashed(picture.at, looked.size(), [&](std::size_t i) { return std::string_view(looked[i].name); },
                 [&](std::size_t i, std::uint32_t hash) {
                   LookedEntry& entry = looked[i];
-                  std::string name = entry.name;
+                  // Room for the queueing pass's suffix at once: its rename
+                  // then moves no bytes to a larger block.
+                  std::string name;
+                  name.reserve(entry.name.size() + std::string_view(kQueueSuffix).size());
+                  name = entry.name;
                   picture.entries.push_back({std::move(name), std::move(entry.name), entry.kind, entry.plain, false, false});
                   // Where two entries have one name (as the folder compares),
                   // the name finds the one listed first.
