@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/floor_out.h"
 #include "bench/preview_look.h"
 #include "vocabulary/failure_codes.h"
+#include "vocabulary/numbered_names.h"
 
 using namespace preview_look;
 
@@ -36,23 +38,47 @@ int main() {
   std::vector<File> files;
   if (!LookAtFolder(files)) return kFailureStatus;
 
-  // One line per file, in name order, and the summary.
+  // One line per file, in name order, and the summary. The files that
+  // claim one name are a tie: each one's line names them all, as the
+  // preview's does.
   std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.name < b.name; });
+  std::unordered_map<std::string, std::vector<const File*>> ties;  // a name claimed twice or more -> its claimants
+  for (const File& file : files) {
+    if (file.fate == Fate::kTaken) ties.emplace(file.target, std::vector<const File*>());
+  }
+  for (const File& file : files) {
+    if (file.fate != Fate::kRenamed && file.fate != Fate::kTaken) continue;
+    if (auto at = ties.find(file.target); at != ties.end()) at->second.push_back(&file);
+  }
+  auto tie_of = [&](const File& file) -> const std::vector<const File*>* {
+    if (file.fate != Fate::kRenamed && file.fate != Fate::kTaken) return nullptr;
+    auto at = ties.find(file.target);
+    return at == ties.end() ? nullptr : &at->second;
+  };
   long long counts[kFates] = {};
   for (const File& file : files) {
     Put(console, file.name);
     Put(console, ": ");
+    if (const std::vector<const File*>* tie = tie_of(file)) {
+      Put(console, "one of the set ");  // the preview's texts are 15, 2, 14 and 32 bytes
+      for (std::size_t k = 0; k < tie->size(); ++k) {
+        if (k > 0) Put(console, ", ");
+        Put(console, (*tie)[k]->name);
+      }
+      Put(console, " will get it \"");
+      Put(console, file.target);
+      Put(console, "\", the others stay in the queue!");
+      Line(console, file.copy ? 15 : 0);
+      ++counts[static_cast<int>(file.fate)];
+      continue;
+    }
     switch (file.fate) {
       case Fate::kRenamed:
-        Put(console, "will be renamed to \"");  // the preview's text is 22 bytes
+        Put(console, "will be renamed into \"");  // the preview's text is 22 bytes
         Put(console, file.target);
         Put(console, "\"\r\n");
         break;
-      case Fate::kTaken:
-        Put(console, "stays queued: the name \"");  // 26 bytes
-        Put(console, file.target);
-        Put(console, "\" goes to another file");
-        Line(console, file.copy ? 15 : 0);
+      case Fate::kTaken:  // never here: a name claimed twice is a tie
         break;
       case Fate::kNotFound: Line(console, 43); break;
       case Fate::kNoTags: Line(console, 30); break;
@@ -67,11 +93,21 @@ int main() {
   // queued, with the name it gets (a file without tags: its name before).
   Line(console, 34);
   for (const File& file : files) {
-    if (file.fate != Fate::kTaken && file.fate != Fate::kNoTags && file.fate != Fate::kShort) continue;
+    const std::vector<const File*>* tie = tie_of(file);
+    if (tie == nullptr && file.fate != Fate::kNoTags && file.fate != Fate::kShort) continue;
     Put(console, file.name);
     Put(console, ": ");
-    Put(console, std::string_view("gets the name it had before \"", 21));  // the preview's text is 21 bytes
-    Put(console, file.fate == Fate::kTaken ? file.target : file.name);
+    if (tie != nullptr) {  // every name its tie's files may get, each with its number
+      Put(console, "gets it \"");  // the preview's texts are 9 and 7 bytes
+      for (std::size_t k = 0; k < tie->size(); ++k) {
+        if (k > 0) Put(console, "\", or \"");
+        Put(console, k == 0 ? file.target : NumberedName(file.target, static_cast<int>(k) + 1));
+      }
+      Put(console, "\"\r\n");
+      continue;
+    }
+    Put(console, "gets its first name \"");  // the preview's text is 21 bytes
+    Put(console, file.name);
     Put(console, "\"\r\n");
   }
   Line(console, 5);
