@@ -130,7 +130,11 @@ bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
   TraceEvent event;
   event.call = Call::kRename;
   event.entry = EntryAt(p, from);
-  if (event.entry >= 0) p.at.Prefetch(p.at.Hash(p.entries[static_cast<std::size_t>(event.entry)].name));
+  std::uint32_t from_hash = 0;  // of the entry's name now, which the rename takes out of the index
+  if (event.entry >= 0) {
+    from_hash = p.at.Hash(p.entries[static_cast<std::size_t>(event.entry)].name);
+    p.at.Prefetch(from_hash);
+  }
   // A prediction reads the new name of the renaming pass's renames alone
   // (the queueing pass's is the old name and the suffix).
   if (p.phase == Phase::kRenaming) KeepName(event, to);
@@ -143,7 +147,7 @@ bool NativeRenameNoReplace(const std::string& from, const std::string& to) {
     } else {
       PictureEntry& entry = p.entries[event.entry];
       // The entry found at `from` is found at `to`.
-      p.at.Remove(entry.name, NameNow{&p});
+      p.at.Remove(entry.name, from_hash, NameNow{&p});
       p.last_entry = -2;
       entry.name = to;
       p.at.Add(event.entry, to, to_hash, NameNow{&p});
