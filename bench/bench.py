@@ -23,7 +23,9 @@ With --preview it measures melotrim-preview instead, against its own floor
 (bench/preview_floor: the listing once, the entry kinds, a read-only look at
 the first 1024 bytes of every file the run would take up, each opened as
 every reader of the programs opens a file, an O_PATH look and its status
-before the open through /proc/self/fd; nothing renamed),
+before the open through /proc/self/fd; a second look at the head of every
+file the run leaves queued, as the finish reads it; the copies compared;
+the preview's bytes written; nothing renamed),
 over the same realistic folders. Neither changes the folder, so both run
 over one folder, pair by pair, with no run between (the folder's listing is
 checked unchanged at the end).

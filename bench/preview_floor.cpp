@@ -4,8 +4,10 @@
 // the head of every file the run would take up, the copies compared, the
 // heads the finish reads again), then one line per file in name order, one
 // per file the run leaves queued (what melotrim-finish then gives it) and a
-// summary on the console, in blocks of 256 bytes. Memory: the names and
-// each file's target, nothing else.
+// summary on the console, in blocks of 256 bytes: the preview's bytes, a
+// tie's lines naming all its files as the preview's do, with texts of the
+// preview's lengths. Memory: the names, each file's target and the files
+// of each tie, nothing else.
 #include <unistd.h>
 
 #include <algorithm>
