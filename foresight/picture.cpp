@@ -216,20 +216,9 @@ IoResult NativeHeadOpen(OpenedFile& file, const std::string& name) {
   return code;
 }
 
-namespace {
-
-// The file a handle of the picture reads: the head that the open read, or
-// a file that a read-only open took whole.
-PictureRead& ReadOf(NativeHandle handle) {
-  Picture& p = *the_picture;
-  return handle == kHeadHandle ? p.head_read : p.reads[static_cast<std::size_t>(kFirstReadHandle - handle)];
-}
-
-}  // namespace
-
-IoResult NativeHeadRead(OpenedFile& file, unsigned char* buffer, int size, int& count) {
-  PictureRead& read = ReadOf(file.handle);
-  // From where the last read of the file ended.
+IoResult NativeHeadRead(OpenedFile&, unsigned char* buffer, int size, int& count) {
+  PictureRead& read = the_picture->head_read;
+  // From where the last read of the head ended.
   std::int64_t left = static_cast<std::int64_t>(read.data.size()) - read.at;
   int take = static_cast<int>(std::min<std::int64_t>(size - count, left));
   if (take > 0) {
@@ -241,13 +230,7 @@ IoResult NativeHeadRead(OpenedFile& file, unsigned char* buffer, int size, int& 
 }
 
 bool NativeClose(NativeHandle handle) {
-  if (handle == kHeadHandle || (handle <= kFirstReadHandle && handle > kFirstReadHandle - kPictureReads)) {
-    PictureRead& read = ReadOf(handle);
-    read.bytes.clear();
-    read.data = {};
-    read.at = 0;
-    read.open = false;
-  }
+  if (handle == kHeadHandle) the_picture->head_read = {};
   return true;  // the run's log on kDiscardHandle: nothing was written
 }
 
@@ -271,36 +254,12 @@ IoResult NativeLogOpen(const char* name, bool empty, NativeHandle& handle) {
 
 // ---- What melotrim-finish asks besides the passes' calls ----
 
-// The finish reads two files whole to tell a byte-for-byte copy: each open
-// takes its file whole into one of the picture's two reads (through the
-// look), and the finish's reads come from there.
-ReadOpenOutcome NativeReadOpen(OpenedFile& file, const std::string& name, IoResult& failure) {
-  Picture& p = *the_picture;
-  int i = EntryAt(p, name);
-  if (i < 0) return ReadOpenOutcome::kMissing;
-  const PictureEntry& entry = p.entries[static_cast<std::size_t>(i)];
-  switch (entry.kind) {
-    case EntryKind::kNone: return ReadOpenOutcome::kMissing;
-    case EntryKind::kDirectory: return ReadOpenOutcome::kDirectory;
-    case EntryKind::kSpecial: return ReadOpenOutcome::kNotAFile;
-    case EntryKind::kFile: break;
-  }
-  for (int slot = 0; slot < kPictureReads; ++slot) {
-    PictureRead& read = p.reads[static_cast<std::size_t>(slot)];
-    if (read.open) continue;
-    if (!LookContents(entry.original, read.bytes)) {
-      read.bytes.clear();
-      failure = kAccessDenied;
-      return ReadOpenOutcome::kFailed;
-    }
-    read.data = read.bytes;
-    read.open = true;
-    read.at = 0;
-    file.handle = kFirstReadHandle - slot;
-    file.size = static_cast<std::int64_t>(read.bytes.size());
-    return ReadOpenOutcome::kOpened;
-  }
-  failure = kTooManyOpenFiles;  // the finish holds two at a time
+// Nothing over the picture reads a file whole: melotrim-finish, the one
+// reader, asks its comparisons of the picture (FinishOutput::same_bytes,
+// SameFilesNow), which keeps what each found. An open for reading is
+// refused, as of a file that cannot be read.
+ReadOpenOutcome NativeReadOpen(OpenedFile&, const std::string&, IoResult& failure) {
+  failure = kAccessDenied;
   return ReadOpenOutcome::kFailed;
 }
 

@@ -78,19 +78,14 @@ struct TraceEvent {
 };
 static_assert(sizeof(TraceEvent) <= 28);
 
-// The handles of the files the picture has open for the calls: the head
-// that the passes' open read, and the files that melotrim-finish's
-// read-only opens take whole (it compares two at a time). Below
-// kDiscardHandle, so that no real handle or channel value is one of them.
+// The handle of the head the passes' open read: below kDiscardHandle, so
+// that no real handle or channel value is it.
 constexpr NativeHandle kHeadHandle = -3;
-constexpr NativeHandle kFirstReadHandle = -4;
-constexpr int kPictureReads = 2;
 
-// An open file of the picture: its bytes in memory and where the next read
-// starts.
+// The head open now: its bytes (the picture's head) and where the next
+// read starts.
 struct PictureRead {
-  std::string bytes;      // a file taken whole
-  std::string_view data;  // what reads give: `bytes`, or the picture's head
+  std::string_view data;
   std::int64_t at = 0;
   bool open = false;
 };
@@ -121,7 +116,6 @@ struct Picture {
   int head_count = 0;
   ScanResult scan;                          // kept between calls so that scanning does not allocate
   PictureRead head_read;                    // the head open now, as HeadRead gives it
-  PictureRead reads[kPictureReads];         // the files melotrim-finish has open to compare
   ComparedFiles compared;                   // every comparison's verdict (SameFiles)
   // The last entry found by a name (or given by the listing) and its name,
   // a view of the entry's own; forgotten at each rename.

@@ -7,12 +7,11 @@
 
 namespace {
 
-// What the trace says of each entry, in the program's two passes.
+// What the trace says of each entry, in the program's two passes (what
+// their listings and existence tests met is on the entry: PictureEntry::met).
 // The events are places in the trace (-1: none), so that a record takes 16
 // bytes.
 struct Seen {
-  bool queue_listed = false, queue_exists = false;
-  bool rename_listed = false, rename_exists = false;
   bool taken_away = false;
   int queue_rename = -1;
   int head = -1;
@@ -21,16 +20,9 @@ struct Seen {
 
 std::vector<Seen> SeenInTrace(const Picture& picture) {
   std::vector<Seen> seen(picture.entries.size());
-  for (std::size_t i = 0; i < seen.size(); ++i) {
-    unsigned char met = picture.entries[i].met;
-    seen[i].queue_listed = (met & kQueueListed) != 0;
-    seen[i].queue_exists = (met & kQueueExists) != 0;
-    seen[i].rename_listed = (met & kRenameListed) != 0;
-    seen[i].rename_exists = (met & kRenameExists) != 0;
-  }
   for (int at = 0; at < static_cast<int>(picture.trace.size()); ++at) {
     const TraceEvent& event = picture.trace[static_cast<std::size_t>(at)];
-    if (event.entry < 0 || event.phase == Phase::kFinish) continue;  // the finish's calls: its own record
+    if (event.entry < 0) continue;
     Seen& s = seen[static_cast<std::size_t>(event.entry)];
     bool queueing = event.phase == Phase::kQueueing;
     switch (event.call) {
@@ -48,7 +40,9 @@ Prediction PredictOne(const Picture& picture, int i, const Seen& s) {
   auto event_at = [&](int at) -> const TraceEvent* {
     return at < 0 ? nullptr : &picture.trace[static_cast<std::size_t>(at)];
   };
-  bool mid = EndsWithIgnoringCase(picture.entries[static_cast<std::size_t>(i)].original, kMidSuffix);
+  const PictureEntry& entry = picture.entries[static_cast<std::size_t>(i)];
+  bool mid = EndsWithIgnoringCase(entry.original, kMidSuffix);
+  auto met = [&](unsigned char both) { return (entry.met & both) == both; };
   const TraceEvent* queue_rename = event_at(s.queue_rename);
   const TraceEvent* head = event_at(s.head);
   const TraceEvent* rename = event_at(s.rename);
@@ -56,12 +50,12 @@ Prediction PredictOne(const Picture& picture, int i, const Seen& s) {
   p.entry = i;
   if (s.taken_away) {
     p.fate = Fate::kTakenAway;
-  } else if (mid && (!s.queue_listed || !s.queue_exists)) {
+  } else if (mid && !met(kQueueListed | kQueueExists)) {
     p.fate = Fate::kNotFound;
   } else if (mid && (queue_rename == nullptr || !queue_rename->ok)) {
     p.fate = Fate::kQueueTaken;
     if (queue_rename != nullptr) p.other = queue_rename->other;
-  } else if (!s.rename_listed || !s.rename_exists || head == nullptr) {
+  } else if (!met(kRenameListed | kRenameExists) || head == nullptr) {
     p.fate = Fate::kNotFound;
   } else if (head->code != 0) {
     p.fate = Fate::kEndsHere;

@@ -51,10 +51,6 @@ HeadLook LookAtHead(const std::string& name, unsigned char* buffer, int size, in
 // either cannot be read.
 bool LookSameContents(const std::string& a, const std::string& b);
 
-// The whole content of the file `name`, read as LookSameContents reads it.
-// False when it cannot be read.
-bool LookContents(const std::string& name, std::string& bytes);
-
 // The entry that a start of melotrim would take away before its passes, as
 // it settles a stand-in rename step that a kill interrupted (POSIX: the new
 // name of the step, when the step is to be taken back); empty when there is

@@ -142,24 +142,6 @@ bool LookSameContents(const std::string& a, const std::string& b) {
   return same;
 }
 
-bool LookContents(const std::string& name, std::string& bytes) {
-  struct stat st;
-  int fd = OpenForReading(name, st);
-  if (fd < 0) return false;
-  bytes.clear();
-  unsigned char block[65536];
-  int error = 0;
-  for (;;) {
-    int n = 0;
-    error = ReadFull(fd, block, sizeof block, n);
-    if (error != 0) break;
-    bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
-    if (n < static_cast<int>(sizeof block)) break;
-  }
-  close(fd);
-  return error == 0;
-}
-
 std::string LookAtInterruptedRename() {
   posix_body::InterruptedStep found = posix_body::FindInterruptedStep(true);
   std::string name;

@@ -108,23 +108,6 @@ bool LookSameContents(const std::string& a, const std::string& b) {
   return same;
 }
 
-bool LookContents(const std::string& name, std::string& bytes) {
-  HANDLE file = OpenForReading(name, FILE_SHARE_READ);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bytes.clear();
-  std::vector<unsigned char> block(kLookBlock);  // the call's own
-  IoResult code = 0;
-  for (;;) {
-    int n = 0;
-    code = ReadFull(file, block.data(), kLookBlock, n);
-    if (code != 0) break;
-    bytes.append(reinterpret_cast<const char*>(block.data()), static_cast<std::size_t>(n));
-    if (n < kLookBlock) break;
-  }
-  CloseHandle(file);
-  return code == 0;
-}
-
 std::string LookAtInterruptedRename() { return {}; }  // Windows renames need no stand-in step
 
 IoResult LookAtLog(const char* name, bool& held) {
